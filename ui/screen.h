@@ -1,0 +1,120 @@
+// The lowest layer of the shared text interface: the screen state, windows,
+// colours, cursor, clearing and scrolling, character output, keys and beep.
+// Every operation reads and changes the one library-owned TextWindow.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "host/host.h"
+#include "pc/machine.h"
+
+namespace ui {
+
+enum class Profile { Tutorial, Builder };
+
+using KeyCode = std::uint16_t;
+
+// KeyCode values of the keys beyond the character keys.
+namespace kc {
+inline constexpr KeyCode kBackSpace = 8, kTab = 9, kEnter = 13, kCtrlX = 24, kEsc = 27;
+inline constexpr KeyCode kF1 = 187, kF10 = 196;
+inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, kLeft = 203,
+                         kRight = 205, kGreyPlus = 206, kEnd = 207, kDown = 208, kPgDn = 209,
+                         kIns = 210, kDel = 211, kShiftLeft = 235, kShiftRight = 237;
+}  // namespace kc
+
+struct TextWindow {
+  std::uint8_t top = 1, bottom = 25, left = 1, right = 80;
+  std::uint8_t foreground = 0, background = 0, attribute = 0;
+  std::uint8_t page = 0;
+  std::uint8_t rows = 25;
+  bool insertCursor = false;
+};
+
+// The tutorial's start-up video state, used by the exit handler.
+struct StartupVideoState {
+  bool egaPresent = false, vgaPresent = false;
+  std::uint16_t startMode = 3, currentMode = 3;
+  std::uint8_t startPage = 0, startAttribute = 7, startEgaInfo = 0;
+};
+
+struct Frame {
+  std::uint8_t left, top, right, bottom;
+};
+
+// Binds the library to a machine and a host; done by main and by tests
+// before InitScreen.
+void Bind(pc::Machine& machine, host::Host& host);
+pc::Machine& Machine();
+host::Host& Host();
+
+void InitScreen(Profile profile);
+Profile CurrentProfile();
+TextWindow& Window();
+StartupVideoState& StartupState();
+
+// Colours.
+void SetColors(std::uint8_t foreground, std::uint8_t background);
+std::pair<std::uint8_t, std::uint8_t> GetColors();
+void ReverseVideo();
+void NormalVideo();
+
+// Window.
+void SetFullWindow();
+void SetWindowInside(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
+Frame GetWindowFrame();
+inline void SetWindowInside(const Frame& f) { SetWindowInside(f.left, f.top, f.right, f.bottom); }
+
+// Cursor (window-relative, 1-based).
+void MoveCursor(int column, int row);
+std::pair<int, int> GetCursor();
+void NormalCursor();
+void InsertCursor();
+void HideCursor();
+void RestoreCursor();
+
+// Clearing and scrolling.
+void ClearWindow();
+void ClearToLineEnd();
+void ClearToWindowEnd();
+void ClearArea(int left, int top, int right, int bottom);
+void ScrollWindowUp(int lines);
+void ScrollWindowDown(int lines);
+
+// Screen modes.
+void SelectTextPage(std::uint8_t page);
+void SelectRows25();
+void SelectDenseRows();
+void SetVideoMode(std::uint16_t mode);
+void SetPaletteRegister(std::uint8_t reg, std::uint8_t value);
+
+// Output.
+void WriteChar(std::uint8_t ch);
+
+// The standard text output bound to WriteChar: strings, characters, numbers
+// right-justified in a field, and line ends (13 then 10).
+class ConsoleOutputDevice {
+ public:
+  ConsoleOutputDevice& Write(std::string_view text);
+  ConsoleOutputDevice& Write(char ch);
+  ConsoleOutputDevice& Write(long value, int width = 0);
+  ConsoleOutputDevice& WriteLn(std::string_view text = {});
+  void Open() { open_ = true; }
+  void Close() { open_ = false; }
+  bool IsOpen() const { return open_; }
+
+ private:
+  bool open_ = false;
+};
+extern ConsoleOutputDevice ConsoleOutput;
+// Shorthand for ConsoleOutput.Write(text).
+inline void Write(std::string_view text) { ConsoleOutput.Write(text); }
+
+// Keyboard and sound.
+KeyCode PollKey();
+KeyCode ReadKey();
+void Beep();
+
+}  // namespace ui
