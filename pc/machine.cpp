@@ -57,10 +57,9 @@ void Machine::SetMode(std::uint8_t mode) {
   bda_[bda::kActivePage] = 0;
   bda_[bda::kPageStart] = 0;
   bda_[bda::kPageStart + 1] = 0;
-  bda_[bda::kCursorStart] = 6;
-  bda_[bda::kCursorEnd] = 7;
   palette_ = kDefaultPalette;
   crtc_[0x14] = static_cast<std::uint8_t>(height - 1);
+  SetCursorShape(6, 7);
   if (!keep) {
     for (std::size_t i = 0; i < kVideoMemorySize; i += 2) {
       vram_[i] = ' ';
@@ -73,6 +72,19 @@ void Machine::SetMode(std::uint8_t mode) {
 void Machine::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   bda_[bda::kCursorStart] = start;
   bda_[bda::kCursorEnd] = end;
+  // The CRT controller gets the shape as given, or scaled from an 8-line
+  // cell to the font while the BIOS's cursor-size emulation is on (bit 0 of
+  // the EGA information byte clear).
+  std::uint8_t s = start;
+  std::uint8_t e = end;
+  const int height = CharHeight() > 0 ? CharHeight() : 8;
+  if ((bda_[bda::kEgaInfo] & 1) == 0 && adapter_ != Adapter::Cga && height > 8 && (start & 0x20) == 0 &&
+      start <= 7 && end <= 7) {
+    s = static_cast<std::uint8_t>(start * height / 8);
+    e = static_cast<std::uint8_t>((end + 1) * height / 8 - 1);
+  }
+  crtc_[0x0A] = s;
+  crtc_[0x0B] = e;
   Touch();
 }
 
@@ -214,16 +226,11 @@ int Machine::DisplayCombinationCode() const {
 }
 
 CursorLook Machine::CursorAppearance() const {
-  const std::uint8_t start = CursorStart();
-  const std::uint8_t end = CursorEnd();
-  if ((start & 0x60) == 0x20 || start > end) return CursorLook::Hidden;
-  int height = CharHeight();
-  if (height <= 0) height = 8;
-  // With the BIOS's cursor-size emulation on, shapes given for an 8-line
-  // cell are scaled to the font.
-  int s = start & 0x1F;
-  if ((bda_[bda::kEgaInfo] & 1) == 0 && adapter_ != Adapter::Cga && end <= 7) s = s * height / 8;
-  return s * 2 < height ? CursorLook::Block : CursorLook::Underline;
+  const std::uint8_t start = crtc_[0x0A];
+  const std::uint8_t end = crtc_[0x0B];
+  if ((start & 0x20) != 0 || (start & 0x1F) > (end & 0x1F)) return CursorLook::Hidden;
+  const int height = CharHeight() > 0 ? CharHeight() : 8;
+  return (start & 0x1F) * 2 < height ? CursorLook::Block : CursorLook::Underline;
 }
 
 bool Machine::PushKey(std::uint16_t word) {

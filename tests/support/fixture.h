@@ -1,0 +1,36 @@
+// A machine and a headless host bound to the text interface, for tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/headless.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+#include "ui/screen.h"
+
+namespace testing_support {
+
+struct ScreenFixture : ::testing::Test {
+  pc::Machine machine{pc::Adapter::Ega};
+  host::HeadlessHost host;
+  void Bind() { ui::Bind(machine, host); }
+  std::string Row(int row, int left = 1, int right = 80, int page = -1) const {
+    return host::RowText(machine, page < 0 ? machine.ActivePage() : page, row, left, right);
+  }
+  std::string Attrs(int row, int left = 1, int right = 80) const {
+    return host::RowAttrs(machine, machine.ActivePage(), row, left, right);
+  }
+  std::uint8_t Attr(int column, int row) const { return machine.AttrAt(machine.ActivePage(), row - 1, column - 1); }
+  char Char(int column, int row) const {
+    return static_cast<char>(machine.CharAt(machine.ActivePage(), row - 1, column - 1));
+  }
+  // Cursor as absolute 1-based (column, row) of the active page.
+  std::pair<int, int> AbsCursor() const {
+    auto p = machine.GetCursorPos(machine.ActivePage());
+    return {p.column + 1, p.row + 1};
+  }
+};
+
+}  // namespace testing_support
