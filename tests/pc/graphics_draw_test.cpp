@@ -1,0 +1,231 @@
+// Lines, rectangles, line styles, flood fill, viewports and images.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/pc/graphics_test_util.h"
+
+namespace pc {
+namespace {
+
+using testing::DrawnBox;
+using testing::GraphicsFixture;
+using testing::Grid;
+
+TEST(GraphicsLine, ReachesBothEndsWithOnePixelPerStepOfTheLongerAxis) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{320, 40, 343, 21}, {530, 100, 550, 135}, {10, 10, 10, 10}, {5, 300, 600, 300},
+                        {100, 5, 100, 340}, {600, 20, 20, 330},   {17, 200, 2, 199}};
+  for (const Case& c : cases) {
+    GraphicsFixture f;
+    f.g.SetColor(14);
+    f.g.Line(c.x1, c.y1, c.x2, c.y2);
+    const std::string what = "Line(" + std::to_string(c.x1) + "," + std::to_string(c.y1) + "," + std::to_string(c.x2) +
+                             "," + std::to_string(c.y2) + ")";
+    EXPECT_EQ(f.g.GetPixel(c.x1, c.y1), 14) << what;
+    EXPECT_EQ(f.g.GetPixel(c.x2, c.y2), 14) << what;
+    const auto box = DrawnBox(f.g, 0);
+    EXPECT_EQ(box.count, std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1) << what;
+    EXPECT_EQ(box.x1, std::min(c.x1, c.x2)) << what;
+    EXPECT_EQ(box.y2, std::max(c.y1, c.y2)) << what;
+  }
+}
+
+TEST(GraphicsLine, ShallowLineStepsAtTheMiddle) {
+  GraphicsFixture f;
+  f.g.SetColor(1);
+  f.g.Line(0, 0, 6, 2);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 6, 2),
+            "11.....\n"
+            "..111..\n"
+            ".....11\n");
+}
+
+TEST(GraphicsLine, DashedAndDottedPatternsRepeatEvery16Pixels) {
+  GraphicsFixture f;
+  f.g.SetColor(15);
+  f.g.SetLineStyle(LineStyle::Dashed, 0, kNormWidth);
+  f.g.Line(0, 0, 31, 0);
+  f.g.SetLineStyle(LineStyle::UserBit, 0x8001, kNormWidth);
+  f.g.Line(0, 2, 31, 2);
+  f.g.SetLineStyle(LineStyle::Dashed, 0, kNormWidth);
+  f.g.Line(0, 4, 0, 19);  // vertical lines follow the same pattern
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 31, 0), "FFFFF...FFFFF...FFFFF...FFFFF...\n");
+  EXPECT_EQ(Grid(f.g, 0, 0, 2, 31, 2), "F..............FF..............F\n");
+  EXPECT_EQ(Grid(f.g, 0, 0, 4, 0, 11), "F\nF\nF\nF\nF\n.\n.\n.\n");
+  f.g.SetLineStyle(LineStyle::Solid, 0, 2);
+  EXPECT_EQ(f.g.GraphResult(), grError) << "thickness 2 is refused";
+}
+
+TEST(GraphicsLine, ThickLinesAreThreePixelsAcrossTheirDirection) {
+  GraphicsFixture f;
+  f.g.SetColor(14);
+  f.g.SetLineStyle(LineStyle::Solid, 0, kThickWidth);
+  f.g.Line(2, 5, 7, 5);
+  f.g.Line(10, 1, 10, 6);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 11, 7),
+            "............\n"
+            ".........EEE\n"
+            ".........EEE\n"
+            ".........EEE\n"
+            "..EEEEEE.EEE\n"
+            "..EEEEEE.EEE\n"
+            "..EEEEEE.EEE\n"
+            "............\n");
+}
+
+TEST(GraphicsRectangle, OutlineOnlyAndClosedCornersWhenThick) {
+  GraphicsFixture f;
+  f.g.SetColor(2);
+  f.g.Rectangle(6, 4, 1, 1);
+  f.g.SetLineStyle(LineStyle::Solid, 0, kThickWidth);
+  f.g.Rectangle(11, 2, 16, 6);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 17, 7),
+            "..................\n"
+            ".222222...22222222\n"
+            ".2....2...22222222\n"
+            ".2....2...22222222\n"
+            ".222222...222..222\n"
+            "..........22222222\n"
+            "..........22222222\n"
+            "..........22222222\n");
+}
+
+TEST(GraphicsRectangle, ThickFrameAtTheScreenEdgeShowsTwoPixels) {
+  GraphicsFixture f;
+  f.g.SetColor(14);
+  f.g.SetLineStyle(LineStyle::Solid, 0, kThickWidth);
+  f.g.Rectangle(0, 0, 639, 349);
+  f.g.Line(2, 200, 637, 200);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 3, 3), "EEEE\nEEEE\nEE..\nEE..\n");
+  EXPECT_EQ(Grid(f.g, 0, 636, 346, 639, 349), "..EE\n..EE\nEEEE\nEEEE\n");
+  EXPECT_EQ(Grid(f.g, 0, 0, 198, 3, 202), "EE..\nEEEE\nEEEE\nEEEE\nEE..\n");
+}
+
+TEST(GraphicsFloodFill, StopsAtTheBorderColour) {
+  GraphicsFixture f;
+  f.g.SetColor(14);
+  f.g.Rectangle(0, 0, 6, 4);
+  f.g.SetColor(9);
+  f.g.Line(3, 1, 3, 2);  // another colour inside is filled over
+  f.g.SetFillStyle(FillPattern::Solid, 7);
+  f.g.FloodFill(1, 1, 14);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 7, 5),
+            "EEEEEEE.\n"
+            "E77777E.\n"
+            "E77777E.\n"
+            "E77777E.\n"
+            "EEEEEEE.\n"
+            "........\n");
+  f.g.FloodFill(3, 0, 14);  // seed on the border: nothing
+  EXPECT_EQ(f.g.GetPixel(7, 0), 0);
+}
+
+TEST(GraphicsFloodFill, PatternInTheBorderColourStillFillsTheAreaOnly) {
+  GraphicsFixture f;
+  f.g.SetColor(14);
+  f.g.Rectangle(0, 0, 9, 5);
+  f.g.SetFillStyle(FillPattern::Line, 14);  // rows 0, 1, 4, 5 of every 8
+  f.g.FloodFill(4, 2, 14);
+  EXPECT_EQ(Grid(f.g, 0, 0, 0, 10, 6),
+            "EEEEEEEEEE.\n"
+            "EEEEEEEEEE.\n"
+            "E........E.\n"
+            "E........E.\n"
+            "EEEEEEEEEE.\n"
+            "EEEEEEEEEE.\n"
+            "...........\n");
+}
+
+TEST(GraphicsFloodFill, EndsAtTheViewportWhenClipping) {
+  GraphicsFixture f;
+  f.g.SetViewPort(100, 50, 109, 59, true);
+  f.g.SetFillStyle(FillPattern::Solid, 3);
+  f.g.FloodFill(5, 5, 14);
+  const auto box = DrawnBox(f.g, 0);
+  EXPECT_EQ(testing::ToString(box), "(100,50)-(109,59)");
+  EXPECT_EQ(box.count, 100);
+}
+
+TEST(GraphicsViewPort, CoordinatesAreRelativeAndClippedToIt) {
+  GraphicsFixture f;
+  f.g.SetViewPort(100, 100, 199, 149, true);
+  f.g.SetColor(12);
+  f.g.PutPixel(0, 0, 5);
+  EXPECT_EQ(f.g.PagePixels(0)[100 * 640 + 100], 5);
+  EXPECT_EQ(f.g.GetPixel(0, 0), 5);
+  f.g.Line(-50, 10, 300, 10);
+  f.g.Line(20, -30, 20, 400);
+  f.g.PutPixel(100, 0, 5);  // just right of the viewport
+  auto box = DrawnBox(f.g, 0);
+  EXPECT_EQ(testing::ToString(box), "(100,100)-(199,149)");
+  EXPECT_EQ(box.count, 100 + 50);  // the two lines share one pixel, plus the first pixel
+
+  f.g.SetViewPort(100, 100, 199, 149, false);
+  f.g.Line(-50, 20, 300, 20);
+  box = DrawnBox(f.g, 0);
+  EXPECT_EQ(box.x1, 50);
+  EXPECT_EQ(box.x2, 400);
+  f.g.SetViewPort(10, 10, 700, 20, true);
+  EXPECT_EQ(f.g.GraphResult(), grError);
+  EXPECT_EQ(f.g.GetViewSettings().x1, 100);
+}
+
+TEST(GraphicsViewPort, ClearViewPortClearsOnlyTheViewport) {
+  GraphicsFixture f;
+  f.g.SetFillStyle(FillPattern::Solid, 7);
+  f.g.FloodFill(0, 0, 15);  // the whole page light grey
+  f.g.SetViewPort(2, 2, 320, 198, true);
+  f.g.SetBkColor(7);
+  f.g.ClearViewPort();
+  const auto page = f.g.PagePixels(0);
+  EXPECT_EQ(page[2 * 640 + 2], 0);
+  EXPECT_EQ(page[198 * 640 + 320], 0);
+  EXPECT_EQ(page[1 * 640 + 2], 7);
+  EXPECT_EQ(page[2 * 640 + 321], 7);
+  EXPECT_EQ(page[199 * 640 + 320], 7);
+  EXPECT_EQ(f.g.ShownColourValue(0, 100, 100), 7) << "background shows light grey";
+}
+
+TEST(GraphicsLine, FarOffCoordinatesAreClippedQuickly) {
+  GraphicsFixture f;
+  f.g.SetColor(15);
+  f.g.Line(-2000000000, 5, 2000000000, 5);
+  f.g.Line(7, 2000000000, 7, -2000000000);
+  const auto box = DrawnBox(f.g, 0);
+  EXPECT_EQ(box.count, 640 + 349);
+}
+
+TEST(GraphicsImage, GetImageAndPutImageCopyAndCombine) {
+  GraphicsFixture f;
+  for (int i = 0; i < 16; ++i) f.g.PutPixel(i, 0, i);
+  f.g.PutPixel(3, 1, 9);
+  const auto image = f.g.GetImage(0, 0, 15, 1);
+  ASSERT_EQ(image.size(), f.g.ImageSize(0, 0, 15, 1));
+  f.g.PutImage(100, 10, image, PutOp::Copy);
+  EXPECT_EQ(Grid(f.g, 0, 100, 10, 115, 11), Grid(f.g, 0, 0, 0, 15, 1));
+  f.g.PutImage(100, 10, image, PutOp::Xor);
+  EXPECT_EQ(Grid(f.g, 0, 100, 10, 115, 11), "................\n................\n");
+  f.g.PutImage(634, 20, image, PutOp::Copy);  // runs off the right edge
+  EXPECT_EQ(Grid(f.g, 0, 634, 20, 639, 20), ".12345\n");
+
+  const std::vector<std::uint8_t> shortened(image.begin(), image.end() - 1);
+  f.g.PutImage(0, 50, shortened, PutOp::Copy);
+  EXPECT_EQ(f.g.GraphResult(), grError);
+  EXPECT_EQ(f.g.GetPixel(1, 50), 0);
+}
+
+TEST(GraphicsImage, MakeImageHoldsFourBitPlanes) {
+  const std::uint8_t indices[] = {1, 2, 4, 8, 15, 0, 0, 0, 0, 5};
+  const auto image = GraphicsAdapter::MakeImage(10, 1, indices);
+  const std::vector<std::uint8_t> expected = {9,    0,    0, 0, 0x88, 0x40,  // plane 0: pixels 0, 4 and 9
+                                              0x48, 0x00,                    // plane 1: pixels 1 and 4
+                                              0x28, 0x40,                    // plane 2: pixels 2, 4 and 9
+                                              0x18, 0x00};                   // plane 3: pixels 3 and 4
+  EXPECT_EQ(image, expected);
+}
+
+}  // namespace
+}  // namespace pc
