@@ -81,7 +81,12 @@ void RestoreScreenAtExit() {
   ClearWindow();
   NormalCursor();
   RestoreCursor();
-  if (ExitCode() >= 200) ShowRunTimeError();
+  if (ExitCode() >= 200) {
+    // Text written in a graphics mode would not be seen here: the box is
+    // shown on the text screen.
+    if (Machine().IsGraphicsMode()) Machine().SetMode(3);
+    ShowRunTimeError();
+  }
   const StartupVideoState s = StartupState();
   SelectTextPage(s.startPage);
   SetVideoMode(s.startMode);
