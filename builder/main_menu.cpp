@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+#include "builder/model.h"
+#include "builder/module_list.h"
+#include "builder/program_menu.h"
+#include "builder/startup.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/screen.h"
@@ -68,9 +72,13 @@ void RunBuilder() {
   NormalCursor();
   HideCursor();
   SelectDenseRows();
+  ShowBuilderIntroduction();
+  BuilderState& state = State();
+  AskUserIdentity(state.userName, state.officeSymbol, state.dateText);
   SetColors(15, 1);
   SetFullWindow();
   ClearWindow();
+  SetUpModuleStore();
 
   CommandBar bar;
   BuildCommandBar(bar, 4, 2, {"<C>reate", "<P>rogram", "<H>elp", "<Q>uit"},
@@ -86,8 +94,10 @@ void RunBuilder() {
     RunCommandBar(bar, 2, selection);
     switch (bar.Hotkey(selection)) {
       case 'C':
+        DefineProgramStructure();
         break;
       case 'P':
+        ProgramMenu();
         break;
       case 'H':
         ShowBuilderHelp();

@@ -46,6 +46,7 @@ class FixedString {
   // bytes beyond the old length are those already in the buffer.
   void set_length(std::size_t n) { length_ = static_cast<std::uint8_t>(std::min(n, N)); }
   bool operator==(std::string_view s) const { return view() == s; }
+  bool operator==(const char* s) const { return view() == std::string_view(s); }
   friend bool operator==(const FixedString& a, const FixedString& b) { return a.view() == b.view(); }
 
  private:

@@ -11,8 +11,18 @@ using testing_support::ScreenFixture;
 
 namespace {
 
+// The start-up dialogue's keys: the introduction, an empty name and office
+// symbol each confirmed, the module store's report.
+void StartKeys(host::HeadlessHost& h) {
+  h.Keys({pc::key::kEnter, pc::key::kEnter, pc::key::CharWord('y'), pc::key::kEnter, pc::key::CharWord('y'),
+          pc::key::kEnter});
+}
+
 struct MainMenu : ScreenFixture {
-  void SetUp() override { Bind(); }
+  void SetUp() override {
+    Bind();
+    StartKeys(host);
+  }
   // Runs the program until the script runs out; true if it ended by itself.
   bool Run(int* code = nullptr) {
     try {
@@ -57,6 +67,7 @@ TEST_F(MainMenu, HomeAsksAndDecliningHighlightsHelp) {
   host::HeadlessHost second;
   pc::Machine m2;
   ui::Bind(m2, second);
+  StartKeys(second);
   second.Keys({pc::key::kHome, pc::key::CharWord('n')});
   try {
     builder::RunBuilder();
@@ -92,6 +103,7 @@ TEST_F(MainMenu, HelpScreenAndBack) {
   host::HeadlessHost second;
   pc::Machine m2;
   ui::Bind(m2, second);
+  StartKeys(second);
   second.Keys({pc::key::CharWord('h'), pc::key::kEnter});
   try {
     builder::RunBuilder();

@@ -1,0 +1,24 @@
+#include "builder/file_messages.h"
+
+#include <string>
+
+#include "builder/disk_message.h"
+#include "host/files.h"
+
+namespace builder {
+
+bool ConfirmOverwrite(std::string_view fileName) {
+  if (!host::Files().Exists(fileName)) return true;
+  const ui::KeyCode key = DiskMessageBox(std::string(fileName) + " Already Exists", "Shall I Overwrite? (<Y> or N) ");
+  return key != 'N' && key != 'n';
+}
+
+void ShowCannotCreate(std::string_view fileName) {
+  DiskMessageBox("Can Not Create " + std::string(fileName), "Hit Any Key to Continue ");
+}
+
+void ShowWriteError(std::string_view fileName) {
+  DiskMessageBox("Disk Error in Writing " + std::string(fileName), "Most Likely a Full Disk...  Hit Any Key ");
+}
+
+}  // namespace builder

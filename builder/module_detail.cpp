@@ -1,0 +1,328 @@
+#include "builder/module_detail.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "builder/line_editor.h"
+#include "builder/module_list.h"
+#include "builder/variable_editor.h"
+#include "ui/boxes.h"
+#include "ui/saved.h"
+#include "ui/screen.h"
+
+namespace builder {
+
+using namespace ui;
+
+namespace {
+
+constexpr std::uint8_t kCarriageReturn = 13;
+
+ModuleTable& Table() { return State().modules; }
+
+int ModuleCount() { return std::clamp<int>(CurrentModuleCount(), 0, MaxModules); }
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+// The interface editor's copy of the module list box stands 27 columns to the
+// right of the original and, as long as the screen has room, 10 rows lower;
+// a longer list is moved up just enough to end on the last row.
+int CallListTop(int count) { return std::min(16, 43 - (count + 4)); }
+int CallListBottom(int count) { return CallListTop(count) + count + 4; }
+
+// A window of the given width on which a text longer than it shows only the
+// part that fits.
+void WriteFitted(std::string_view text, int width) {
+  Write(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
+}
+
+// Shows lines 1..11 of the overview in the large box.
+void ShowOverviewLines(const ModuleRecord& record) {
+  std::unique_ptr<PageLines> lines;
+  const std::int16_t count = OverviewToLines(record, lines);
+  SetWindowInside(19, 13, 80, 25);
+  for (int r = 1; r <= 11 && r <= count; ++r) {
+    MoveCursor(1, r);
+    WriteFitted((*lines)[static_cast<std::size_t>(r - 1)].view(), 60);
+  }
+  lines.reset();
+  SetFullWindow();
+}
+
+void RedBox(int left, int right, std::string_view text) {
+  Beep();
+  SavedRegion saved;
+  SaveRect(left, 16, right, 18, saved);
+  const Frame kept = GetWindowFrame();
+  SetColors(15, 4);
+  OpenBox(left, 16, right, 18);
+  WriteCentred(1, text);
+  ReadKey();
+  SetColors(15, 1);
+  SetWindowInside(kept);
+  RestoreRect(left, 16, right, 18, saved);
+}
+
+void EditTitle(ModuleRecord& record) {
+  SavedRegion saved;
+  SaveRect(30, 27, 72, 36, saved);
+  ShowLineEditKeys(30, 27);
+  EditLine(record.title, 48, 12, 30);
+  RestoreRect(30, 27, 72, 36, saved);
+}
+
+void EditOverview(ModuleRecord& record) {
+  std::unique_ptr<PageLines> lines;
+  std::int16_t count = OverviewToLines(record, lines);
+  SavedRegion saved;
+  SaveRect(30, 27, 72, 36, saved);
+  ShowPageEditKeys(30, 27);
+  EditPage(*lines, count, 19, 13, 79, 25);
+  RestoreRect(30, 27, 72, 36, saved);
+  LinesToOverview(record, lines, count);
+  // The page editor's window ends one column short of the box: clear that
+  // column, so that nothing of the text shown before the edit stays beside it.
+  ClearArea(79, 14, 79, 24);
+}
+
+}  // namespace
+
+std::string ModuleKindText(std::int16_t moduleType) {
+  const int kind = KindIndex(moduleType);
+  if (kind != 3) return std::string(ModuleKindNames[static_cast<std::size_t>(kind)]);
+  std::string keyword;
+  for (char c : TypeKeywords[static_cast<std::size_t>(moduleType - 2)])
+    if (c != ' ') keyword.push_back(c);
+  return keyword + " Function";
+}
+
+void EditModuleDetail(ModuleRecord& record) {
+  if (record.moduleType == module_type::Main) {
+    for (auto& v : record.variables) v.usage = usage::Local;
+  }
+  ClearArea(18, 8, 80, 43);
+  CommandBar bar;
+  BuildCommandBar(bar, 8, 18, {"<T>itle", "<O>verview", "<V>ariables", "<I>nterface", "<H>elp", "<Q>uit"},
+                  {"Edit the Descriptive Title", "Edit the Overview Statement",
+                   "Define and Type (Classify) the Module Variables",
+                   "Define Modules that This Module Will Call or Use",
+                   "Get Additional Information on What's Happening",
+                   "Quit This Menu and Exit Back to Module Selection"});
+  DrawCommandBar(bar);
+  ShowModuleHeader(record);
+  std::int16_t selection = 1;
+  ShowOverviewLines(record);
+  for (;;) {
+    RunCommandBar(bar, 2, selection);
+    const char hot = bar.Hotkey(selection);
+    if (hot == 'Q') break;
+    switch (hot) {
+      case 'T':
+        EditTitle(record);
+        break;
+      case 'O':
+        EditOverview(record);
+        break;
+      case 'V':
+        DeclareVariables(record);
+        break;
+      case 'I':
+        EditModuleCalls(record);
+        break;
+      case 'H':
+        ShowModuleHelp();
+        break;
+      default:
+        break;
+    }
+  }
+  ClearArea(18, 8, 80, 43);
+}
+
+void ShowModuleHeader(const ModuleRecord& record) {
+  OpenBox(18, 9, 80, 25);
+  MoveCursor(1, 1);
+  Write("    Name : ");
+  Write(record.name.view());
+  MoveCursor(1, 2);
+  Write("    Type : ");
+  Write(ModuleKindText(record.moduleType));
+  MoveCursor(1, 3);
+  Write("   Title : ");
+  Write(record.title.view());
+  WriteCentred(4, "----------------- Overview -----------------");
+  SetFullWindow();
+}
+
+std::int16_t OverviewToLines(const ModuleRecord& record, std::unique_ptr<PageLines>& buffer) {
+  buffer = std::make_unique<PageLines>();
+  const auto& bytes = record.overview;
+  std::size_t at = 0;
+  int count = 0;
+  while (at < bytes.size() && bytes[at] != 0 && count < PageMaxLines) {
+    std::string line;
+    while (at < bytes.size() && bytes[at] != 0 && bytes[at] != kCarriageReturn) {
+      line.push_back(static_cast<char>(bytes[at]));
+      ++at;
+    }
+    if (at < bytes.size() && bytes[at] == kCarriageReturn) ++at;
+    (*buffer)[static_cast<std::size_t>(count)] = line;  // cut at 160 characters
+    ++count;
+  }
+  return static_cast<std::int16_t>(count);
+}
+
+void LinesToOverview(ModuleRecord& record, std::unique_ptr<PageLines>& buffer, std::int16_t count) {
+  auto& bytes = record.overview;
+  bytes.fill(0);
+  std::size_t at = 0;
+  const int lines = std::clamp<int>(count, 0, PageMaxLines);
+  for (int i = 0; i < lines && buffer; ++i) {
+    for (char c : (*buffer)[static_cast<std::size_t>(i)].view()) {
+      if (at < bytes.size()) bytes[at++] = static_cast<std::uint8_t>(c);
+    }
+    if (at < bytes.size()) bytes[at++] = kCarriageReturn;
+  }
+  buffer.reset();
+}
+
+void EditModuleCalls(ModuleRecord& record) {
+  ModuleTable& table = Table();
+  const int count = ModuleCount();
+  const int top = CallListTop(count), bottom = CallListBottom(count);
+  const Frame kept = GetWindowFrame();
+  SavedRegion list;
+  SaveRect(1, 6, 15, count + 10, list);
+  SelectTextPage(2);
+  SetFullWindow();
+  ClearWindow();
+
+  // The instructions first: a list too long for the rows below them is
+  // drawn over their lower part rather than off the screen.
+  SetColors(0, 3);
+  OpenBox(13, 1, 67, 13);
+  WriteCentred(1, "Select Support Modules");
+  WriteCentred(3, "To ADD a Module to Call List (On Right):");
+  WriteCentred(4, "Highlight Module Name on Left With Up/Down Keys");
+  WriteCentred(5, "Then Hit KeyPad <+> Key");
+  WriteCentred(7, "To DELETE a Module from Call List (On Right):");
+  WriteCentred(8, "HighLight Module Name on Left With Up/Down Keys");
+  WriteCentred(9, "Then Hit KeyPad <-> Key");
+  WriteCentred(11, "Hit <HOME> to Return to Menu");
+  SetColors(15, 1);
+  SetFullWindow();
+
+  RestoreRect(28, top, 42, bottom, list);
+  ReverseVideo();
+  MoveCursor(29, top - 1);
+  Write(" Select From ");
+  MoveCursor(45, top - 1);
+  Write(" Calls ");
+  NormalVideo();
+
+  OpenBox(44, top, 52, bottom);
+  ShowCallList(record);
+
+  SetWindowInside(28, static_cast<std::uint8_t>(top), 42, static_cast<std::uint8_t>(bottom));
+  const std::string_view self = TrimTrailingBlanks(record.name.view());
+  int index = 1;
+  for (;;) {
+    const ModuleTableEntry& entry = table.Entry(index);
+    if (count > 0) {
+      MoveCursor(1, index + 2);
+      ReverseVideo();
+      Write(entry.name.view());
+      NormalVideo();
+    }
+    KeyCode key = 0;
+    do {
+      key = ReadKey();
+    } while (key != kc::kUp && key != kc::kDown && key != kc::kGreyPlus && key != kc::kGreyMinus &&
+             key != kc::kHome);
+    if (key == kc::kHome) break;
+    if (count == 0) continue;  // nothing to choose from
+    auto& flag = record.calls[static_cast<std::size_t>(index - 1)];
+    switch (key) {
+      case kc::kUp:
+      case kc::kDown:
+        MoveCursor(1, index + 2);
+        Write(entry.name.view());
+        if (key == kc::kUp) {
+          index = index > 1 ? index - 1 : count;
+        } else {
+          index = index < count ? index + 1 : 1;
+        }
+        break;
+      case kc::kGreyPlus:
+        if (entry.moduleType == module_type::Main) {
+          RedBox(6, 74, "Can NOT Call a MAIN Module... Hit Any Key to Continue");
+        } else if (TrimTrailingBlanks(entry.name.view()) == self) {
+          RedBox(6, 74, "A Module Can't Call Itself ... Hit Any Key to Continue");
+        } else {
+          flag = 1;
+          ShowCallList(record);
+        }
+        break;
+      default:  // grey minus
+        flag = 0;
+        ShowCallList(record);
+        break;
+    }
+  }
+  SetWindowInside(kept);
+  SelectTextPage(0);
+}
+
+void ShowCallList(const ModuleRecord& record) {
+  const ModuleTable& table = Table();
+  const int count = ModuleCount();
+  const int top = CallListTop(count), bottom = CallListBottom(count);
+  const Frame kept = GetWindowFrame();
+  SetWindowInside(44, static_cast<std::uint8_t>(top), 52, static_cast<std::uint8_t>(bottom));
+  ClearWindow();
+  const int rows = bottom - top - 1;
+  int row = 1;
+  const int capacity = std::clamp<int>(table.capacity, 0, MaxModules);
+  for (int j = 1; j <= capacity && row <= rows; ++j) {
+    if (!IsCalled(record.calls[static_cast<std::size_t>(j - 1)])) continue;
+    MoveCursor(1, row++);
+    Write(table.Entry(j).name.view());
+  }
+  SetWindowInside(kept);
+}
+
+void ShowModuleHelp() {
+  SavedRegion saved;
+  SaveRect(1, 9, 80, 39, saved);
+  SetColors(15, 3);
+  OpenBox(1, 9, 80, 39);
+  static constexpr std::pair<int, std::string_view> kLines[] = {
+      {1, "At This Point, You Have Selected a Specific Module For Further Definition"},
+      {2, "This Module's Name and Type are Displayed in the Large Box (Center-Right)"},
+      {4, "You Have 4 Objectives at This Level                                       "},
+      {5, "    1. Provide a Descriptive Title for the Module.  This Description will "},
+      {6, "       appear in Your Program in a COMMENT Block at the Head of the Module"},
+      {7, "       The Descriptive Title Should Complement the Curt Module Name.      "},
+      {9, "    2. Provide an Overview of the Purpose of the Module and Possibly a    "},
+      {10, "       Brief Description of it's Logic.                                  "},
+      {12, "    3. Declare All the Variables that Will be Used in This Module. The    "},
+      {13, "       Declaration will include the Variable's Type, Useage, and a Brief "},
+      {14, "       Summary of the Variable's Physical and/or Logical Purpose.        "},
+      {16, "    4. List the Modules that This Module Will Execute                     "},
+      {19, "To Perform #1 - Select <T> for TITLE and Edit the Descriptive Title       "},
+      {21, "To Perform #2 - Select <O> for OVERVIEW and Edit the Overview             "},
+      {23, "To Perform #3 - Select <V> and Access the Variable Declaration Menu       "},
+      {25, "To Perform #4 - Select <I> for INTERFACE and Follow the Given Insructions."},
+      {28, "Hit any Key to Continue"},
+  };
+  for (const auto& [row, text] : kLines) WriteCentred(row, text);
+  ReadKey();
+  SetColors(15, 1);
+  SetFullWindow();
+  RestoreRect(1, 9, 80, 39, saved);
+}
+
+}  // namespace builder

@@ -1,0 +1,567 @@
+#include "builder/variable_editor.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "builder/line_editor.h"
+#include "builder/module_detail.h"
+#include "ui/boxes.h"
+#include "ui/saved.h"
+#include "ui/screen.h"
+
+namespace builder {
+
+using namespace ui;
+
+namespace {
+
+constexpr int kListTop = 11;  // screen row of list row 1
+constexpr int kNameColumn = 2, kTypeColumn = 23, kUseColumn = 33, kDescriptionColumn = 40;
+constexpr int kNameWidth = 20, kDescriptionWidth = 40;
+
+VariableEntry& Slot(ModuleRecord& record, int slot) {
+  return record.variables[static_cast<std::size_t>(slot - 1)];
+}
+const VariableEntry& Slot(const ModuleRecord& record, int slot) {
+  return record.variables[static_cast<std::size_t>(slot - 1)];
+}
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string s(text.substr(0, std::min(text.size(), width)));
+  s.resize(width, ' ');
+  return s;
+}
+
+// The type column; a code that no menu gives shows as blanks.
+std::string_view TypeText(std::int16_t varType) {
+  if (varType < fortran_type::Real4 || varType > fortran_type::Complex8) return "         ";
+  return TypeKeywords[static_cast<std::size_t>(varType)];
+}
+// The use column; any other code counts as local, as in the generated source.
+std::string_view UsageText(std::int16_t usage) {
+  if (usage < usage::Input || usage > usage::Local) return UsageNames[usage::Local];
+  return UsageNames[static_cast<std::size_t>(usage)];
+}
+
+KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key; }
+
+// Reads keys (letters in upper case) until one of the set.
+KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
+  for (;;) {
+    const KeyCode key = FoldCase(ReadKey());
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
+  }
+}
+
+void OpenInstructions(int left, int top, int right, int bottom,
+                      std::initializer_list<std::pair<int, std::string_view>> lines) {
+  SetColors(0, 3);
+  OpenBox(left, top, right, bottom);
+  for (const auto& [row, text] : lines) WriteCentred(row, text);
+}
+
+enum class Field { Name, Type, Use, Description };
+
+// The cursor model that the list editors share: the highlighted slot cur on
+// list row row, the view scrolled by cur - row slots. The name, type and use
+// editors scroll only the columns left of their instruction box; the
+// description column is then redrawn beside it so that every column stays
+// in step.
+class VariableList {
+ public:
+  VariableList(ModuleRecord& record, int count, Field field, int boxBottom)
+      : record_(record), count_(count), field_(field), boxBottom_(boxBottom) {}
+
+  int cur = 1, row = 1;
+  int Offset() const { return cur - row; }
+  int Count() const { return count_; }
+  void SetCount(int count) { count_ = count; }
+  bool Narrow() const { return field_ != Field::Description; }
+
+  void SetWindow() const {
+    if (Narrow()) {
+      SetWindowInside(1, 10, 39, 43);
+    } else {
+      SetWindowInside(1, 10, 80, 43);
+    }
+  }
+
+  void WriteField(bool highlighted) const {
+    const VariableEntry& v = Slot(record_, cur);
+    if (highlighted) ReverseVideo();
+    switch (field_) {
+      case Field::Name:
+        MoveCursor(kNameColumn - 1, row);
+        Write(Padded(v.name.view(), kNameWidth));
+        break;
+      case Field::Type:
+        MoveCursor(kTypeColumn - 1, row);
+        Write(TypeText(v.varType));
+        break;
+      case Field::Use:
+        MoveCursor(kUseColumn - 1, row);
+        Write(UsageText(v.usage));
+        break;
+      case Field::Description:
+        MoveCursor(kDescriptionColumn - 1, row);
+        Write(v.description.view());
+        break;
+    }
+    if (highlighted) NormalVideo();
+  }
+
+  // The slot on a list row, or an empty row past the last variable.
+  void ShowRow(int slot, int listRow) const {
+    if (slot >= 1 && slot <= count_) {
+      ShowVariableRow(record_, slot, listRow);
+      return;
+    }
+    const Frame kept = GetWindowFrame();
+    SetFullWindow();
+    ClearArea(2, listRow + 10, 79, listRow + 10);
+    SetWindowInside(kept);
+  }
+
+  // Name, type and use of the highlighted slot, left of the instruction box.
+  void ShowNarrowRow() const {
+    const VariableEntry& v = Slot(record_, cur);
+    MoveCursor(kNameColumn - 1, row);
+    Write(Padded(v.name.view(), kNameWidth));
+    MoveCursor(kTypeColumn - 1, row);
+    Write(TypeText(v.varType));
+    MoveCursor(kUseColumn - 1, row);
+    Write(UsageText(v.usage));
+  }
+
+  void Up() {
+    if (row > 1) {
+      WriteField(false);
+      --cur;
+      --row;
+    } else if (Offset() > 0) {
+      ShowRow(cur, 1);
+      ScrollWindowDown(1);
+      --cur;
+      ShowRow(cur, 1);
+      KeepDescriptionsInStep();
+    }
+  }
+
+  void Down() {
+    if (cur >= count_) return;
+    WriteField(false);
+    if (row < VariableListRows) {
+      ++cur;
+      ++row;
+    } else {
+      ScrollUpOne();
+    }
+  }
+
+  // The view moves one slot down; the highlight stays on the last row.
+  void ScrollUpOne() {
+    ScrollWindowUp(1);
+    ++cur;
+    ShowRow(cur, VariableListRows);
+    KeepDescriptionsInStep();
+  }
+
+  // Every row of the view again, the instruction box kept as it is.
+  void Redraw() const {
+    SavedRegion box;
+    if (Narrow()) SaveRect(39, 12, 80, boxBottom_, box);
+    for (int r = 1; r <= VariableListRows; ++r) ShowRow(Offset() + r, r);
+    if (Narrow()) RestoreRect(39, 12, 80, boxBottom_, box);
+  }
+
+  // Home: the list from slot 1 and the full-screen window.
+  void End() const {
+    SetFullWindow();
+    ClearArea(2, kListTop, 79, kListTop + VariableListRows - 1);
+    for (int i = 1; i <= count_ && i <= VariableListRows; ++i) ShowVariableRow(record_, i, i);
+    SetFullWindow();
+  }
+
+ private:
+  // After a scroll of the narrow columns: the descriptions of the rows above
+  // and below the instruction box follow.
+  void KeepDescriptionsInStep() const {
+    if (!Narrow()) return;
+    const Frame kept = GetWindowFrame();
+    SetFullWindow();
+    for (int r = 1; r <= VariableListRows; ++r) {
+      const int screenRow = r + 10;
+      if (screenRow >= 12 && screenRow <= boxBottom_) continue;
+      ClearArea(39, screenRow, 79, screenRow);
+      const int slot = Offset() + r;
+      if (slot >= 1 && slot <= count_) {
+        MoveCursor(kDescriptionColumn, screenRow);
+        Write(Slot(record_, slot).description.view());
+      }
+    }
+    SetWindowInside(kept);
+  }
+
+  ModuleRecord& record_;
+  int count_;
+  Field field_;
+  int boxBottom_;
+};
+
+void MakeBlank(VariableEntry& v) { v = VariableEntry{}; }
+
+bool StartsWithIToN(std::string_view name) {
+  if (name.empty()) return false;
+  const char c = static_cast<char>(FoldCase(static_cast<unsigned char>(name[0])));
+  return c >= 'I' && c <= 'N';
+}
+
+int ClampCount(int count) { return std::clamp(count, 0, MaxVariables); }
+
+}  // namespace
+
+std::int16_t CompactVariableList(ModuleRecord& record) {
+  for (auto& v : record.variables) v.name = Padded(v.name.view(), kNameWidth);
+  int count = 0;
+  for (int i = 1; i <= MaxVariables; ++i) {
+    VariableEntry& v = Slot(record, i);
+    if (IsBlank(v.name)) continue;
+    ++count;
+    if (count == i) continue;
+    Slot(record, count) = v;
+    v.name = std::string(kNameWidth, ' ');
+    v.varType = fortran_type::Real4;
+    v.usage = usage::Local;
+    v.description = std::string(kDescriptionWidth, ' ');
+  }
+  return static_cast<std::int16_t>(count);
+}
+
+void ShowVariableRow(const ModuleRecord& record, int slot, int row) {
+  if (slot < 1 || slot > MaxVariables) return;
+  const VariableEntry& v = Slot(record, slot);
+  const Frame kept = GetWindowFrame();
+  SetFullWindow();
+  const int screenRow = row + 10;
+  ClearArea(2, screenRow, 79, screenRow);
+  MoveCursor(kNameColumn, screenRow);
+  Write(Padded(v.name.view(), kNameWidth));
+  MoveCursor(kTypeColumn, screenRow);
+  Write(TypeText(v.varType));
+  MoveCursor(kUseColumn, screenRow);
+  Write(UsageText(v.usage));
+  MoveCursor(kDescriptionColumn, screenRow);
+  Write(v.description.view());
+  SetWindowInside(kept);
+}
+
+void DeclareVariables(ModuleRecord& record) {
+  SelectTextPage(1);
+  SetFullWindow();
+  ClearWindow();
+  DrawExplanationBox();
+  MoveCursor(26, 4);
+  ReverseVideo();
+  Write(" VARIABLE DECLARATION MENU ");
+  NormalVideo();
+  WriteCentred(5, "For " + ModuleKindText(record.moduleType) + " " + record.name.str());
+
+  OpenBox(1, 8, 80, 43);
+  SetFullWindow();
+  ReverseVideo();
+  MoveCursor(2, 9);
+  Write("[  VARIABLE NAME   ]");
+  MoveCursor(23, 9);
+  Write("[ TYPE  ]");
+  MoveCursor(33, 9);
+  Write("[USE ]");
+  MoveCursor(40, 9);
+  Write("[             DESCRIPTION              ]");
+  NormalVideo();
+  SetWindowInside(1, 10, 80, 43);
+  std::int16_t count = CompactVariableList(record);
+  for (int i = 1; i <= count && i <= VariableListRows; ++i) ShowVariableRow(record, i, i);
+  SetFullWindow();
+
+  CommandBar bar;
+  BuildCommandBar(bar, 7, 2, {"<N>ame", "<T>ype", "<U>seage", "<D>escription", "<H>elp", "<Q>uit"},
+                  {"Add, Delete, And Edit Variable Names", "Declare the Variable's Type",
+                   "Declare How the Variable is Used", "Add Additional Comments to Help Describe the Variable",
+                   "Get Additional Information on What's Happening", "Quit This Menu and Exit Back to Last Menu"});
+  DrawCommandBar(bar);
+  std::int16_t selection = 1;
+  for (;;) {
+    RunCommandBar(bar, 2, selection);
+    const char hot = bar.Hotkey(selection);
+    if (hot == 'Q') break;
+    switch (hot) {
+      case 'N':
+        EditVariableNames(record, count);
+        break;
+      case 'T':
+        EditVariableTypes(record, count);
+        break;
+      case 'U':
+        EditVariableUsage(record, count);
+        break;
+      case 'D':
+        EditVariableDescriptions(record, count);
+        break;
+      case 'H':
+        ShowVariableHelp();
+        break;
+      default:
+        break;
+    }
+  }
+  SelectTextPage(0);
+}
+
+void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
+  count = CompactVariableList(record);
+  VariableList list(record, count, Field::Name, 25);
+  OpenInstructions(39, 12, 79, 25,
+                   {{1, "To EDIT; HighLight Variable Name"},
+                    {2, "Using Up/Down Arrow Keys"},
+                    {3, "Hit <RETURN> and Edit Variable Name"},
+                    {5, "To ADD a New Variable"},
+                    {6, "Hit Keypad <+> and Enter New Name"},
+                    {8, "To DELETE a Variable,  Highlight and"},
+                    {9, "Hit Keypad <-> Key"},
+                    {12, "Hit <HOME> to Return to Menu"}});
+  list.SetWindow();
+  SetColors(15, 1);
+
+  for (;;) {
+    KeyCode key = kc::kGreyPlus;
+    if (count > 0) {
+      list.WriteField(true);
+      key = AwaitKey({kc::kEnter, kc::kUp, kc::kDown, kc::kHome, kc::kGreyPlus});
+    }
+    if (key == kc::kHome) break;
+    if (key == kc::kUp) {
+      list.Up();
+    } else if (key == kc::kDown) {
+      list.Down();
+    } else if (key == kc::kEnter) {
+      list.WriteField(false);
+      VariableEntry& v = Slot(record, list.cur);
+      SavedRegion keys;
+      SaveRect(30, 15, 70, 24, keys);
+      ShowLineEditKeys(30, 15);
+      EditLine(v.name, kNameWidth, list.row, kNameColumn - 1);
+      HideCursor();
+      RestoreRect(30, 15, 70, 24, keys);
+      if (IsBlank(v.name)) MakeBlank(v);
+      const std::int16_t now = CompactVariableList(record);
+      if (now != count) {
+        count = now;
+        list.SetCount(count);
+        list.Redraw();
+      }
+      if (list.cur == MaxVariables) {
+        list.cur = list.Offset() + 1;
+        list.row = 1;
+      } else if (list.row == VariableListRows) {
+        list.ScrollUpOne();
+      } else {
+        ++list.cur;
+        ++list.row;
+      }
+    } else if (count < MaxVariables) {  // grey plus: a new variable
+      if (count > 0) list.WriteField(false);
+      const int before = list.Offset();
+      ++count;
+      list.cur = count;
+      list.row = std::min<int>(count, VariableListRows);
+      if (list.Offset() == before + 1) {
+        --list.cur;  // ScrollUpOne moves on to the new slot
+        list.ScrollUpOne();
+      } else if (list.Offset() != before) {
+        list.Redraw();
+      }
+      VariableEntry& v = Slot(record, list.cur);
+      SavedRegion keys;
+      SaveRect(30, 15, 70, 24, keys);
+      ShowLineEditKeys(30, 15);
+      EditLine(v.name, kNameWidth, list.row, kNameColumn - 1);
+      HideCursor();
+      RestoreRect(30, 15, 70, 24, keys);
+      if (StartsWithIToN(v.name.view())) v.varType = fortran_type::Integer4;
+      count = CompactVariableList(record);
+      list.SetCount(count);
+      if (list.cur <= count) list.ShowNarrowRow();
+    } else {
+      Beep();
+      SavedRegion saved;
+      SaveRect(8, 16, 72, 18, saved);
+      const Frame kept = GetWindowFrame();
+      SetColors(15, 4);
+      OpenBox(8, 16, 72, 18);
+      WriteCentred(1, "Sorry... Max Limit is 50 Variables.  Hit Any Key to Continue");
+      ReadKey();
+      SetColors(15, 1);
+      SetWindowInside(kept);
+      RestoreRect(8, 16, 72, 18, saved);
+    }
+  }
+  list.End();
+}
+
+void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
+  count = static_cast<std::int16_t>(ClampCount(count));
+  VariableList list(record, count, Field::Type, 27);
+  OpenInstructions(39, 12, 79, 27,
+                   {{1, "Highlight With Up/Down Keys"},
+                    {3, "Hit the Following Letters to Declare Type"},
+                    {5, "R = REAL*4 (Single Precision)"},
+                    {6, "D = REAL*8 (Double Precision)"},
+                    {7, "I = INTEGER*4                "},
+                    {8, "S = INTEGER*2 (SHORT Integer)"},
+                    {9, "C = CHARACTER STRING         "},
+                    {10, "L = LOGICAL                  "},
+                    {11, "Z = COMPLEX                  "},
+                    {12, "X = Double Precision COMPLEX "},
+                    {14, "Hit <HOME> to Return to Menu"}});
+  list.SetWindow();
+  SetColors(15, 1);
+  while (count > 0) {
+    list.WriteField(true);
+    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kHome, 'R', 'D', 'I', 'S', 'L', 'C', 'Z', 'X'});
+    if (key == kc::kHome) break;
+    if (key == kc::kUp) {
+      list.Up();
+    } else if (key == kc::kDown) {
+      list.Down();
+    } else {
+      Slot(record, list.cur).varType = FortranTypeForLetter(static_cast<char>(key));
+      list.WriteField(false);
+      list.Down();
+    }
+  }
+  list.End();
+}
+
+void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
+  if (record.moduleType == module_type::Main) {
+    Beep();
+    SavedRegion saved;
+    SaveRect(2, 12, 79, 14, saved);
+    SetColors(15, 4);
+    OpenBox(2, 12, 79, 14);
+    WriteCentred(1, "All Variables are LOCAL in Main Module... Hit Any Key to Continue");
+    ReadKey();
+    SetFullWindow();
+    RestoreRect(2, 12, 79, 14, saved);
+    SetColors(15, 1);
+    return;
+  }
+  count = static_cast<std::int16_t>(ClampCount(count));
+  VariableList list(record, count, Field::Use, 27);
+  OpenInstructions(39, 12, 79, 27,
+                   {{1, "Highlight With Up/Down Keys"},
+                    {3, "Select These Keys to Declare"},
+                    {5, "I = INPUT Variable - Passed In "},
+                    {6, "      But Not Changed in Module"},
+                    {8, "O = OUTPUT Variable- Assigned  "},
+                    {9, "      in Module and Passed OUT "},
+                    {11, "L = LOCAL Variable - Used Only "},
+                    {12, "                     in Module "},
+                    {14, "Hit <HOME> to Return to Menu"}});
+  list.SetWindow();
+  SetColors(15, 1);
+  while (count > 0) {
+    list.WriteField(true);
+    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kHome, 'I', 'O', 'L'});
+    if (key == kc::kHome) break;
+    if (key == kc::kUp) {
+      list.Up();
+    } else if (key == kc::kDown) {
+      list.Down();
+    } else {
+      Slot(record, list.cur).usage = UsageForLetter(static_cast<char>(key));
+      list.WriteField(false);
+      list.Down();
+    }
+  }
+  list.End();
+}
+
+void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
+  count = static_cast<std::int16_t>(ClampCount(count));
+  VariableList list(record, count, Field::Description, 0);
+  SetColors(0, 3);
+  SavedRegion corner;
+  SaveRect(40, 1, 80, 7, corner);
+  OpenBox(40, 1, 80, 7);
+  WriteCentred(1, "To EDIT; HighLight Description");
+  WriteCentred(2, "Using Up/Down Arrow Keys");
+  WriteCentred(3, "Hit <RETURN> and Edit Description");
+  WriteCentred(5, "Hit <HOME> to Return to Menu");
+  list.SetWindow();
+  SetColors(15, 1);
+  for (;;) {
+    list.WriteField(true);
+    const KeyCode key = AwaitKey({kc::kEnter, kc::kUp, kc::kDown, kc::kHome});
+    if (key == kc::kHome) break;
+    if (key == kc::kUp) {
+      list.Up();
+    } else if (key == kc::kDown) {
+      list.Down();
+    } else {
+      list.WriteField(false);
+      SavedRegion keys;
+      SaveRect(30, 1, 70, 10, keys);
+      ShowLineEditKeys(30, 1);
+      EditLine(Slot(record, list.cur).description, kDescriptionWidth, list.row, kDescriptionColumn - 1);
+      HideCursor();
+      RestoreRect(30, 1, 70, 10, keys);
+      list.Down();
+    }
+  }
+  list.End();
+  RestoreRect(40, 1, 80, 7, corner);
+}
+
+void ShowVariableHelp() {
+  SavedRegion saved;
+  SaveRect(1, 9, 80, 39, saved);
+  SetColors(15, 3);
+  OpenBox(1, 9, 80, 39);
+  static constexpr std::pair<int, std::string_view> kLines[] = {
+      {1, "At this Level You will Declare the Module's Variables."},
+      {3, "Variable Declaration Involves:                                            "},
+      {4, "    1. Naming the Variable - Select <N>                                   "},
+      {5, "    2. Typing the Variable - Select <T>                                   "},
+      {6, "    3. Stating the Useage of the Variable - Select <U>                    "},
+      {7, "    4. Providing a Brief Description for Documentation - Select <D>       "},
+      {9, "To Declare Arrays (Matrices, Strings, etc.) include the Array Dimension in"},
+      {10, "the Variable NAME.  For example, to Declare a two-dimensional array of    "},
+      {11, "8 Rows and 10 Columns with a root_name say of RMat, Name the variable     "},
+      {12, "\"RMat(8,10)\""},
+      {13, "If You want to Declare a 14 Character String called FNAME then name this  "},
+      {14, "variable \"FNAME*14\""},
+      {16, "A Variable's USEAGE is only Relavent in Subroutines and Functions.       "},
+      {17, "In a Subprogram, it is important to differentiate between variables that  "},
+      {18, "are passed in/out through the argument list from ones that are only used  "},
+      {19, "locally within the routine.  Further, it important to differentiate be-   "},
+      {20, "tween argument list variables.  Argument list variables that are passed in"},
+      {21, "only for information and are not changed within the routine are considered"},
+      {22, "\"INPUT\" variables.  Argument List variables that are either initially as- "},
+      {23, "signed a value or have their value changed in the routine are considered  "},
+      {24, "\"OUTPUT\" variables.  All non-argument list variables are considered LOCAL."},
+      {25, "Note.  FORTRAN supports passing Variables through COMMON.  COMMON is not  "},
+      {26, "recommended nor supported in this program.                                "},
+      {28, "Hit any Key to Continue"},
+  };
+  for (const auto& [row, text] : kLines) WriteCentred(row, text);
+  ReadKey();
+  SetColors(15, 1);
+  SetFullWindow();
+  RestoreRect(1, 9, 80, 39, saved);
+}
+
+}  // namespace builder

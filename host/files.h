@@ -1,0 +1,99 @@
+// File services for the programs: reading a file whole or record by record,
+// writing a file safely (into a temporary file beside it, renamed over the
+// old one only when everything is written), removing files and testing that
+// they exist. Paths are passed as the program holds them (relative to the
+// current directory, or absolute).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Reads up to buffer.size() bytes; the count read, or nullopt on an error.
+  // Fewer bytes than asked means the end of the file was reached.
+  virtual std::optional<std::size_t> Read(std::span<std::uint8_t> buffer) = 0;
+  // True when the read position is at the end of the file.
+  virtual bool AtEnd() = 0;
+  // Closes the file; false when closing failed.
+  virtual bool Close() = 0;
+};
+
+// A file being written. Nothing is visible under the final name until Commit
+// succeeds; destroying the writer without a commit removes what was written.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  // False when the bytes could not all be written (a full disk, say).
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  bool Write(std::string_view text) {
+    return Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  // Flushes the data to the disk and puts the file in place of any old one.
+  // False on a failure; the old file is then as it was.
+  virtual bool Commit() = 0;
+  // Drops what was written; the old file stays as it was.
+  virtual void Abandon() = 0;
+};
+
+class FileService {
+ public:
+  virtual ~FileService() = default;
+  // True when something exists under the name.
+  virtual bool Exists(std::string_view path) = 0;
+  // nullptr when the file cannot be opened for reading.
+  virtual std::unique_ptr<FileReader> OpenForReading(std::string_view path) = 0;
+  // The whole file, or nullopt when it cannot be read.
+  virtual std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) = 0;
+  // nullptr when the file cannot be created (no such directory, no right to
+  // write there).
+  virtual std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) = 0;
+  // True when the file was removed.
+  virtual bool Remove(std::string_view path) = 0;
+};
+
+// The files over POSIX, with faults that tests can switch on.
+class PosixFileService : public FileService {
+ public:
+  struct Faults {
+    // The disk holds this many more bytes of new data; a write beyond fails
+    // as on a full disk.
+    std::optional<std::size_t> diskSpace;
+    // Creating a file for writing fails.
+    bool failCreate = false;
+    // Putting a written file in place (flush, close, rename) fails.
+    bool failCommit = false;
+    // Closing a file that was read fails.
+    bool failReadClose = false;
+  };
+
+  bool Exists(std::string_view path) override;
+  std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
+  std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) override;
+  std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) override;
+  bool Remove(std::string_view path) override;
+
+  void SetFaults(const Faults& faults) { faults_ = faults; }
+  Faults& faults() { return faults_; }
+
+ private:
+  friend class PosixFileWriter;
+  Faults faults_;
+};
+
+// The service the programs use: the POSIX one unless a test installed
+// another. SetFiles(nullptr) goes back to the POSIX one.
+FileService& Files();
+void SetFiles(FileService* service);
+PosixFileService& PosixFiles();
+
+}  // namespace host

@@ -1,0 +1,119 @@
+// The builder's 43-row white-on-blue screen with a fresh builder state, for
+// tests of its menus and editors; optionally a temporary working directory.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../support/fixture.h"
+#include "builder/model.h"
+#include "host/dirs.h"
+#include "host/files.h"
+#include "ui/boxes.h"
+#include "ui/screen.h"
+
+namespace testing_support {
+
+struct BuilderScreen : ScreenFixture {
+  void SetUp() override {
+    Bind();
+    ui::InitScreen(ui::Profile::Builder);
+    ui::NormalCursor();
+    ui::HideCursor();
+    ui::SelectDenseRows();
+    ui::SetColors(15, 1);
+    ui::SetFullWindow();
+    ui::ClearWindow();
+    builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max());
+    builder::ResetBuilderState();
+    host::PosixDirs().SetFaults({});
+    host::PosixFiles().SetFaults({});
+  }
+  void TearDown() override {
+    builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max());
+    host::PosixDirs().SetFaults({});
+    host::PosixFiles().SetFaults({});
+  }
+
+  // Runs the operation until it returns or the key script runs out; true
+  // when it returned by itself.
+  template <class F>
+  bool Run(F&& operation) {
+    try {
+      operation();
+    } catch (const host::Interrupted&) {
+      return false;
+    }
+    return true;
+  }
+
+  // A clean page 0 in the normal colours and the full window, as after an
+  // interrupted run that left a pop-up's window and colours behind.
+  void Fresh() {
+    ui::SelectTextPage(0);
+    ui::SetFullWindow();
+    ui::SetColors(15, 1);
+    ui::ClearWindow();
+  }
+
+  void Keys(std::initializer_list<std::uint16_t> words) { host.Keys(words); }
+  void Type(std::string_view text) { host.Type(text); }
+
+  // Rows first..last of a page as text.
+  std::string Rows(int first, int last, int page = 0, int left = 1, int right = 80) const {
+    return host::PageText(machine, page, first, last, left, right);
+  }
+
+  // Names the modules of positions 1.. (entry and record alike).
+  void DefineModules(const std::vector<std::string>& names) {
+    builder::ModuleTable& table = builder::State().modules;
+    builder::ClearAllModules(table);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const int position = static_cast<int>(i) + 1;
+      table.Entry(position).name = names[i];
+      table.Record(position).name = names[i];
+      table.Record(position).title = "Title of " + names[i];
+    }
+    builder::CompactModuleTable();
+  }
+};
+
+// A builder screen working in a fresh temporary directory, which is
+// removed afterwards; the previous working directory comes back.
+struct BuilderInTempDir : BuilderScreen {
+  std::filesystem::path previous;
+  std::filesystem::path dir;
+
+  void SetUp() override {
+    BuilderScreen::SetUp();
+    previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "stubsmith-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = std::filesystem::canonical(pattern);
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir, ignored);
+    BuilderScreen::TearDown();
+  }
+
+  void MakeFile(const std::string& name, const std::string& content = "x") const {
+    std::ofstream(dir / name, std::ios::binary) << content;
+  }
+  std::string ReadFile(const std::filesystem::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+}  // namespace testing_support
