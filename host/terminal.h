@@ -1,0 +1,47 @@
+// The host for a real terminal: presents the machine's visible page with
+// ncursesw and turns the terminal's key sequences into BIOS key words.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/graphics_presenter.h"
+#include "host/host.h"
+
+namespace host {
+
+class TerminalHost : public Host {
+ public:
+  // Takes over the graphics pages; until one is set, a graphics mode shows a
+  // one-line note.
+  virtual void SetGraphicsPresenter(std::unique_ptr<GraphicsPresenter> presenter) = 0;
+};
+
+struct TerminalOptions {
+  TerminalOptions() = default;
+  TerminalOptions(std::string name) : program_name(std::move(name)) {}  // NOLINT: {"name"} reads well
+
+  // Named in the message about a too small terminal; empty: the program's
+  // own name.
+  std::string program_name;
+  // The terminal's descriptors (standard input and output by default) and
+  // its terminfo name (empty: $TERM).
+  int input_fd = 0;
+  int output_fd = 1;
+  std::string terminal_type;
+};
+
+// Takes the terminal (standard input and output) for the program: alternate
+// screen, keys without echo, keypad in application mode, handlers for
+// SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGWINCH, and restoring of the
+// terminal at exit, on a fatal signal and in std::terminate. Only one may
+// exist at a time. Throws std::runtime_error with a message for the user
+// (to be put after the program's name) when standard input or output is no
+// terminal or the terminal type is unknown.
+//
+// The Interrupted exception of WaitForKey and PumpKeys carries the signal:
+// SIGTERM, SIGHUP, SIGINT, or SIGHUP when the terminal went away.
+std::unique_ptr<TerminalHost> MakeTerminalHost(const TerminalOptions& options = {});
+
+}  // namespace host

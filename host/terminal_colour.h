@@ -1,0 +1,126 @@
+// Colour arithmetic of the terminal presenter: a text cell's attribute goes
+// through the 16 palette registers to an EGA colour, and that colour to the
+// nearest one the terminal can show.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// What a terminal offers, from its terminfo entry.
+enum class ColourDepth {
+  Mono,        // no colours: reverse video only
+  Eight,       // ANSI 0..7, bold for the bright foregrounds
+  Sixteen,     // ANSI 0..15
+  Palette256,  // the xterm 256-colour palette
+  Direct,      // 24-bit colour numbers (xterm-direct, tmux-direct)
+};
+
+// The colours of one text cell: low nibble foreground, high nibble
+// background through the palette registers. Bit 7 selects a bright
+// background (no blinking).
+struct CellColours {
+  pc::Rgb fg, bg;
+  bool operator==(const CellColours&) const = default;
+};
+
+inline CellColours ColoursOf(std::uint8_t attribute, const std::array<std::uint8_t, 16>& palette) {
+  return {pc::EgaColour(palette[attribute & 15]), pc::EgaColour(palette[(attribute >> 4) & 15])};
+}
+
+constexpr int SquaredDistance(pc::Rgb a, pc::Rgb b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+// The ANSI colours 0..15 taken as the PC's 16 standard colours, in ANSI
+// order (red is 1, blue is 4, colour 3 is the PC's brown).
+inline constexpr std::array<pc::Rgb, 16> kAnsiColours = {{
+    {0x00, 0x00, 0x00}, {0xAA, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x55, 0x00},
+    {0x00, 0x00, 0xAA}, {0xAA, 0x00, 0xAA}, {0x00, 0xAA, 0xAA}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0xFF, 0x55, 0x55}, {0x55, 0xFF, 0x55}, {0xFF, 0xFF, 0x55},
+    {0x55, 0x55, 0xFF}, {0xFF, 0x55, 0xFF}, {0x55, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF},
+}};
+
+// Nearest of the ANSI colours first..last-1.
+constexpr int NearestAnsi(pc::Rgb c, int first = 0, int last = 16) {
+  int best = first;
+  for (int i = first; i < last; ++i) {
+    if (SquaredDistance(c, kAnsiColours[static_cast<std::size_t>(i)]) <
+        SquaredDistance(c, kAnsiColours[static_cast<std::size_t>(best)])) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Nearest colour of the xterm palette's fixed part: the 6 x 6 x 6 cube
+// (16..231) and the grey ramp (232..255). Colours 0..15 are left out because
+// users redefine them.
+constexpr int Nearest256(pc::Rgb c) {
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  auto nearest_level = [&](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+      const int d = v - levels[i], bd = v - levels[best];
+      if (d * d < bd * bd) best = i;
+    }
+    return best;
+  };
+  const int ri = nearest_level(c.r), gi = nearest_level(c.g), bi = nearest_level(c.b);
+  const pc::Rgb cube{static_cast<std::uint8_t>(levels[ri]), static_cast<std::uint8_t>(levels[gi]),
+                     static_cast<std::uint8_t>(levels[bi])};
+  const int cube_index = 16 + 36 * ri + 6 * gi + bi;
+  const int average = (c.r + c.g + c.b) / 3;
+  int grey = (average - 8 + 5) / 10;
+  if (grey < 0) grey = 0;
+  if (grey > 23) grey = 23;
+  const auto level = static_cast<std::uint8_t>(8 + 10 * grey);
+  const pc::Rgb grey_rgb{level, level, level};
+  return SquaredDistance(c, grey_rgb) < SquaredDistance(c, cube) ? 232 + grey : cube_index;
+}
+
+// A 24-bit colour number for direct-colour terminals. Their setaf sends
+// numbers below 8 as the ANSI colours, so black is sent as a nearly black
+// colour number above them.
+constexpr int DirectNumber(pc::Rgb c) {
+  const int n = (c.r << 16) | (c.g << 8) | c.b;
+  return n < 8 ? 0x010101 : n;
+}
+
+// A colour as the terminal's colour number; bright foregrounds on an
+// eight-colour terminal use bold instead.
+struct TermColour {
+  int number = 0;
+  bool bold = false;
+  bool operator==(const TermColour&) const = default;
+};
+
+constexpr TermColour ForegroundFor(pc::Rgb c, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::Direct: return {DirectNumber(c), false};
+    case ColourDepth::Palette256: return {Nearest256(c), false};
+    case ColourDepth::Sixteen: return {NearestAnsi(c), false};
+    case ColourDepth::Eight: {
+      const int n = NearestAnsi(c);
+      return n >= 8 ? TermColour{n - 8, true} : TermColour{n, false};
+    }
+    case ColourDepth::Mono: break;
+  }
+  return {};
+}
+
+constexpr TermColour BackgroundFor(pc::Rgb c, ColourDepth depth) {
+  if (depth == ColourDepth::Eight) return {NearestAnsi(c, 0, 8), false};
+  const TermColour t = ForegroundFor(c, depth);
+  return {t.number, false};
+}
+
+// Brightness for monochrome terminals, which show a cell in reverse video
+// when its background is brighter than its foreground.
+constexpr int Luma(pc::Rgb c) { return 3 * c.r + 6 * c.g + c.b; }
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#!/bin/bash
+# Grey plus and grey minus reach the builder from the keypad and from their
+# second bindings (Alt+'+', Alt+'=', F12; Alt+'-', F11): in the Create
+# menu's name editor grey plus adds a module, and in the line editor grey
+# minus deletes to the end of the field. The main keyboard's '+' adds
+# nothing. Skipped (status 77) while the builder has no Create menu.
+source "$(dirname "$0")/lib.sh"
+need_binary
+start_shell 80 43
+run_program
+reach_main_screen || exit 1
+
+keys c
+if ! wait_for "Edt_<N>ame" 2 >/dev/null; then
+  echo "SKIP: the builder has no Create menu yet"
+  exit 77
+fi
+keys n
+wait_for "Hit Keypad <+> Key" || exit 1
+
+# list_has NAME: the module list (column 2 of rows 9..40) shows NAME.
+list_has() {
+  local r padded
+  padded=$(printf '%-6s' "$1")
+  for ((r = 9; r <= 40; r++)); do
+    [[ $(cells "$r" 2 6) == "$padded" ]] && return 0
+  done
+  echo "    no module named [$1] in the list"
+  return 1
+}
+
+# add_module KEY NAME: KEY opens the line editor for a new name; NAME is
+# typed and accepted.
+add_module() {
+  keys "$1"
+  wait_for "Edit Line Keys" 2 >/dev/null || return 1
+  type_text "$2"
+  keys Enter
+  settle
+}
+
+echo "grey plus"
+add_module KP+ KPPLUS
+check "keypad plus adds a module" list_has KPPLUS
+add_module M-+ ALTPLS
+check "Alt+'+' adds a module" list_has ALTPLS
+add_module M-= ALTEQU
+check "Alt+'=' adds a module" list_has ALTEQU
+add_module F12 FTWELV
+check "F12 adds a module" list_has FTWELV
+before=$(screen_text)
+keys +
+settle
+check "the main keyboard's + adds nothing" expect_eq "$(screen_text)" "$before"
+
+echo "grey minus in the line editor"
+# Four letters typed, the cursor moved back two: grey minus leaves two.
+i=0
+for binding in KP- M-- F11; do
+  i=$((i + 1))
+  keys KP+
+  wait_for "Edit Line Keys" 2 >/dev/null
+  type_text "M${i}XY"
+  keys Left Left "$binding" Enter
+  settle
+  check "$binding deletes to the end of the field" list_has "M$i"
+done
+
+# Home leaves the name editor, then the Create menu, then asks to quit.
+keys Home
+settle
+keys Home
+settle
+keys Home
+check "the quit box opens" wait_for "Have You Saved All the Work"
+keys y
+check "the program ends with status 0" exit_status_is 0
+finish

@@ -1,0 +1,262 @@
+// The key decoder against the bytes xterm and tmux send for each key.
+#include "host/keydecode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/keys.h"
+
+namespace {
+
+using Words = std::vector<std::uint16_t>;
+
+// Input bytes made readable for failure messages: ESC as \e, others escaped.
+std::string Visible(std::string_view bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      s += "\\e";
+    } else if (c >= 0x20 && c < 0x7F) {
+      s.push_back(static_cast<char>(c));
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      s += buf;
+    }
+  }
+  return s;
+}
+
+std::string Hex(const Words& words) {
+  std::string s;
+  for (auto w : words) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X ", w);
+    s += buf;
+  }
+  return s.empty() ? "(none)" : s;
+}
+
+// Decodes a whole burst of input followed by a quiet terminal.
+Words DecodeAll(std::string bytes) {
+  Words words = host::DecodeKeys(bytes, false);
+  const Words rest = host::DecodeKeys(bytes, true);
+  words.insert(words.end(), rest.begin(), rest.end());
+  EXPECT_TRUE(bytes.empty()) << "bytes left after the wait: " << Visible(bytes);
+  return words;
+}
+
+// The same bytes arriving one at a time, the terminal going quiet only at
+// the end: a sequence must not be decided before its last byte.
+Words DecodeByteByByte(const std::string& bytes) {
+  std::string pending;
+  Words words;
+  for (char c : bytes) {
+    pending.push_back(c);
+    const Words some = host::DecodeKeys(pending, false);
+    words.insert(words.end(), some.begin(), some.end());
+  }
+  const Words rest = host::DecodeKeys(pending, true);
+  words.insert(words.end(), rest.begin(), rest.end());
+  return words;
+}
+
+struct Case {
+  const char* key;
+  std::string bytes;
+  Words expected;
+  bool also_byte_by_byte = true;
+};
+
+void RunTable(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(DecodeAll(c.bytes)), Hex(c.expected)) << c.key << ": input \"" << Visible(c.bytes) << "\"";
+    if (c.also_byte_by_byte) {
+      EXPECT_EQ(Hex(DecodeByteByByte(c.bytes)), Hex(c.expected))
+          << c.key << ": input \"" << Visible(c.bytes) << "\" one byte at a time";
+    }
+  }
+}
+
+using namespace pc::key;
+
+TEST(KeyDecode, CharacterKeys) {
+  RunTable({
+      {"Enter", "\r", {kEnter}},
+      {"BackSpace as DEL", "\x7f", {kBackSpace}},
+      {"BackSpace as Ctrl-H", "\x08", {kBackSpace}},
+      {"Tab", "\t", {kTab}},
+      {"Ctrl-X", "\x18", {kCtrlX}},
+      {"Ctrl-A", "\x01", {0x1E01}},
+      {"Ctrl-Enter", "\n", {0x1C0A}},
+      {"space", " ", {0x3920}},
+      {"a", "a", {0x1E61}},
+      {"A", "A", {0x1E41}},
+      {"z", "z", {0x2C7A}},
+      {"1", "1", {0x0231}},
+      {"main plus", "+", {0x0D2B}},
+      {"main minus", "-", {0x0C2D}},
+      {"tilde", "~", {0x297E}},
+      {"several in one read", "ab1", {0x1E61, 0x3062, 0x0231}},
+  });
+}
+
+TEST(KeyDecode, Utf8CharactersBecomeCodePage437) {
+  RunTable({
+      {"e acute", "\xC3\xA9", {0x0082}},
+      {"Omega", "\xCE\xA9", {0x00EA}},
+      {"box corner", "\xE2\x94\x8C", {0x00DA}},
+      {"pound", "\xC2\xA3", {0x009C}},
+      {"euro (not in the code page)", "\xE2\x82\xAC", {}},
+      {"smiling face gives no Ctrl-A", "\xE2\x98\xBA", {}},
+      {"emoji", "\xF0\x9F\x98\x80", {}},
+      {"stray continuation byte", "\x80", {}},
+      {"broken sequence then a letter", "\xC3" "a", {0x1E61}},
+      {"truncated at the end", "\xE2\x94", {}},
+  });
+}
+
+TEST(KeyDecode, EscapeAloneAndAltChords) {
+  RunTable({
+      {"lone Esc", "\x1b", {kEsc}},
+      {"Esc Esc", "\x1b\x1b", {kEsc, kEsc}},
+      {"Alt+a", "\x1b" "a", {0x1E00}},
+      {"Alt+A", "\x1b" "A", {0x1E00}},
+      {"Alt+q", "\x1bq", {0x1000}},
+      {"Alt+O alone", "\x1bO", {0x1800}},
+      {"Alt+[ alone", "\x1b[", {0x1A00}},
+      {"Alt+1", "\x1b" "1", {0x7800}},
+      {"Alt+0", "\x1b" "0", {0x8100}},
+      {"Esc then Enter", "\x1b\r", {kEsc, kEnter}},
+      {"Esc then BackSpace", "\x1b\x7f", {kEsc, kBackSpace}},
+  });
+}
+
+TEST(KeyDecode, FunctionKeysAllVariants) {
+  std::vector<Case> cases = {
+      {"F1 xterm/tmux", "\x1bOP", {F(1)}},     {"F2", "\x1bOQ", {F(2)}},
+      {"F3", "\x1bOR", {F(3)}},                {"F4", "\x1bOS", {F(4)}},
+      {"F1 vt220", "\x1b[11~", {F(1)}},        {"F2 vt220", "\x1b[12~", {F(2)}},
+      {"F3 vt220", "\x1b[13~", {F(3)}},        {"F4 vt220", "\x1b[14~", {F(4)}},
+      {"F1 linux", "\x1b[[A", {F(1)}},         {"F5 linux", "\x1b[[E", {F(5)}},
+      {"F5", "\x1b[15~", {F(5)}},              {"F6", "\x1b[17~", {F(6)}},
+      {"F7", "\x1b[18~", {F(7)}},              {"F8", "\x1b[19~", {F(8)}},
+      {"F9", "\x1b[20~", {F(9)}},              {"F10", "\x1b[21~", {F(10)}},
+      {"Shift-F1", "\x1b[1;2P", {0x5400}},     {"Shift-F4", "\x1b[1;2S", {0x5700}},
+      {"Shift-F1 old xterm", "\x1bO2P", {0x5400}},
+      {"Shift-F5", "\x1b[15;2~", {0x5800}},    {"Shift-F10", "\x1b[21;2~", {0x5D00}},
+      {"Ctrl-F1", "\x1b[1;5P", {0x5E00}},      {"Alt-F2", "\x1b[1;3Q", {0x6900}},
+      {"Ctrl-F10", "\x1b[21;5~", {0x6700}},
+  };
+  RunTable(cases);
+}
+
+TEST(KeyDecode, CursorBlockBothModes) {
+  RunTable({
+      {"Up normal", "\x1b[A", {kUp}},        {"Up application", "\x1bOA", {kUp}},
+      {"Down normal", "\x1b[B", {kDown}},    {"Down application", "\x1bOB", {kDown}},
+      {"Right normal", "\x1b[C", {kRight}},  {"Right application", "\x1bOC", {kRight}},
+      {"Left normal", "\x1b[D", {kLeft}},    {"Left application", "\x1bOD", {kLeft}},
+      {"Home xterm", "\x1b[H", {kHome}},     {"Home xterm app", "\x1bOH", {kHome}},
+      {"Home tmux", "\x1b[1~", {kHome}},     {"Home rxvt", "\x1b[7~", {kHome}},
+      {"End xterm", "\x1b[F", {kEnd}},       {"End xterm app", "\x1bOF", {kEnd}},
+      {"End tmux", "\x1b[4~", {kEnd}},       {"End rxvt", "\x1b[8~", {kEnd}},
+      {"PgUp", "\x1b[5~", {kPgUp}},          {"PgDn", "\x1b[6~", {kPgDn}},
+      {"Ins", "\x1b[2~", {kIns}},            {"Del", "\x1b[3~", {kDel}},
+      {"Shift-Left", "\x1b[1;2D", {kShiftLeft}},
+      {"Shift-Right", "\x1b[1;2C", {kShiftRight}},
+      {"Shift-Left rxvt", "\x1b[d", {kShiftLeft}},
+      {"Shift-Right rxvt", "\x1b[c", {kShiftRight}},
+      {"Shift-Up is Up", "\x1b[1;2A", {kUp}},
+      {"Shift-Del is Del", "\x1b[3;2~", {kDel}},
+      {"Ctrl-Left", "\x1b[1;5D", {0x7300}},  {"Ctrl-Right", "\x1b[1;5C", {0x7400}},
+      {"Ctrl-Home", "\x1b[1;5H", {0x7700}},  {"Ctrl-PgDn", "\x1b[6;5~", {0x7600}},
+      {"Ctrl-Left rxvt", "\x1bOd", {0x7300}},
+      {"Alt-Left gives nothing", "\x1b[1;3D", {}},
+      {"Ctrl-Up gives nothing", "\x1b[1;5A", {}},
+      {"Shift-Tab", "\x1b[Z", {0x0F00}},
+  });
+}
+
+TEST(KeyDecode, ApplicationKeypad) {
+  RunTable({
+      {"KP+", "\x1bOk", {kGreyPlus}},      {"KP-", "\x1bOm", {kGreyMinus}},
+      {"KP0", "\x1bOp", {0x5230}},         {"KP1", "\x1bOq", {0x4F31}},
+      {"KP2", "\x1bOr", {0x5032}},         {"KP3", "\x1bOs", {0x5133}},
+      {"KP4", "\x1bOt", {kShiftLeft}},     {"KP5", "\x1bOu", {0x4C35}},
+      {"KP6", "\x1bOv", {kShiftRight}},    {"KP7", "\x1bOw", {0x4737}},
+      {"KP8", "\x1bOx", {0x4838}},         {"KP9", "\x1bOy", {0x4939}},
+      {"KP.", "\x1bOn", {0x532E}},         {"KPEnter", "\x1bOM", {kEnter}},
+      {"KP*", "\x1bOj", {0x372A}},         {"KP/", "\x1bOo", {0x352F}},
+      {"keypad 5 without Num Lock", "\x1b[E", {}},
+  });
+  // The keypad's grey keys must differ from the main keyboard's.
+  EXPECT_NE(DecodeAll("\x1bOk"), DecodeAll("+"));
+  EXPECT_NE(DecodeAll("\x1bOm"), DecodeAll("-"));
+}
+
+TEST(KeyDecode, SecondBindingOfGreyKeys) {
+  RunTable({
+      {"Alt+plus", "\x1b+", {kGreyPlus}},
+      {"Alt+equals", "\x1b=", {kGreyPlus}},
+      {"Alt+minus", "\x1b-", {kGreyMinus}},
+      {"F12", "\x1b[24~", {kGreyPlus}},
+      {"F11", "\x1b[23~", {kGreyMinus}},
+  });
+}
+
+TEST(KeyDecode, UnknownSequencesAreSwallowedWhole) {
+  RunTable({
+      {"unknown tilde key", "\x1b[99~x", {0x2D78}},
+      {"unknown final", "\x1b[5;7Yx", {0x2D78}},
+      {"device attributes reply", "\x1b[?64;1;2;4c" "a", {0x1E61}},
+      {"mouse report", "\x1b[<0;12;5M" "a", {0x1E61}},
+      {"cursor shape echo", "\x1b[2 q" "a", {0x1E61}},
+      {"unknown SS3", "\x1bOz" "a", {0x1E61}},
+      {"tilde without number", "\x1b[~a", {0x1E61}},
+      {"broken by a control byte", "\x1b[12\r", {kEnter}},
+      {"huge parameter", "\x1b[99999999999~a", {0x1E61}},
+      {"unfinished at the end", "\x1b[1;2", {}},
+      // Garbage longer than any key is cut off; arriving in pieces, its
+      // tail may then read as characters.
+      {"endless parameters", "\x1b[" + std::string(60, '1'), {}, false},
+  });
+}
+
+// A sequence split across reads waits for its rest; the wait decides only
+// at the end of the input.
+TEST(KeyDecode, SplitSequencesWaitForTheirRest) {
+  std::string pending = "\x1b";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({}));
+  EXPECT_EQ(Visible(pending), "\\e");
+  pending += "[1;";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({}));
+  pending += "2D" "q";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({kShiftLeft, 0x1071}));
+  EXPECT_TRUE(pending.empty());
+
+  pending = "a\x1b";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({0x1E61}));
+  EXPECT_EQ(Visible(pending), "\\e");
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, true)), Hex({kEsc}));
+  EXPECT_TRUE(pending.empty());
+
+  pending = "\xCE";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({}));
+  pending += "\xA9";
+  EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({0x00EA}));
+}
+
+TEST(KeyDecode, StepReportsConsumedBytes) {
+  const host::DecodeStep step = host::DecodeKey("\x1b[15;2~rest", false);
+  EXPECT_EQ(step.consumed, 7u);
+  ASSERT_TRUE(step.word.has_value());
+  EXPECT_EQ(*step.word, 0x5800);
+  EXPECT_EQ(host::DecodeKey("", true).consumed, 0u);
+  EXPECT_EQ(host::DecodeKey("\x1bO", false).consumed, 0u);
+}
+
+}  // namespace
