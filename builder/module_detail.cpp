@@ -105,12 +105,11 @@ void EditModuleDetail(ModuleRecord& record) {
   }
   ClearArea(18, 8, 80, 43);
   CommandBar bar;
-  BuildCommandBar(bar, 8, 18, {"<T>itle", "<O>verview", "<V>ariables", "<I>nterface", "<H>elp", "<Q>uit"},
-                  {"Edit the Descriptive Title", "Edit the Overview Statement",
-                   "Define and Type (Classify) the Module Variables",
-                   "Define Modules that This Module Will Call or Use",
-                   "Get Additional Information on What's Happening",
-                   "Quit This Menu and Exit Back to Module Selection"});
+  BuildCommandBar(
+      bar, 8, 18, {"<T>itle", "<O>verview", "<V>ariables", "<I>nterface", "<H>elp", "<Q>uit"},
+      {"Edit the Descriptive Title", "Edit the Overview Statement", "Define and Type (Classify) the Module Variables",
+       "Define Modules that This Module Will Call or Use", "Get Additional Information on What's Happening",
+       "Quit This Menu and Exit Back to Module Selection"});
   DrawCommandBar(bar);
   ShowModuleHeader(record);
   std::int16_t selection = 1;
@@ -240,8 +239,7 @@ void EditModuleCalls(ModuleRecord& record) {
     KeyCode key = 0;
     do {
       key = ReadKey();
-    } while (key != kc::kUp && key != kc::kDown && key != kc::kGreyPlus && key != kc::kGreyMinus &&
-             key != kc::kHome);
+    } while (key != kc::kUp && key != kc::kDown && key != kc::kGreyPlus && key != kc::kGreyMinus && key != kc::kHome);
     if (key == kc::kHome) break;
     if (count == 0) continue;  // nothing to choose from
     auto& flag = record.calls[static_cast<std::size_t>(index - 1)];

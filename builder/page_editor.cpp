@@ -267,7 +267,8 @@ class PageEditor {
   void GreyMinus() {
     if (column_ > 1) {
       std::string line = Line(cur_);
-      if (static_cast<int>(line.size()) >= column_) SetLine(cur_, line.substr(0, static_cast<std::size_t>(column_ - 1)));
+      if (static_cast<int>(line.size()) >= column_)
+        SetLine(cur_, line.substr(0, static_cast<std::size_t>(column_ - 1)));
       MoveCursor(column_, row_);
       ClearToLineEnd();
     } else if (cur_ < count_) {

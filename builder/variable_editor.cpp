@@ -22,9 +22,7 @@ constexpr int kListTop = 11;  // screen row of list row 1
 constexpr int kNameColumn = 2, kTypeColumn = 23, kUseColumn = 33, kDescriptionColumn = 40;
 constexpr int kNameWidth = 20, kDescriptionWidth = 40;
 
-VariableEntry& Slot(ModuleRecord& record, int slot) {
-  return record.variables[static_cast<std::size_t>(slot - 1)];
-}
+VariableEntry& Slot(ModuleRecord& record, int slot) { return record.variables[static_cast<std::size_t>(slot - 1)]; }
 const VariableEntry& Slot(const ModuleRecord& record, int slot) {
   return record.variables[static_cast<std::size_t>(slot - 1)];
 }

@@ -5,6 +5,7 @@
 
 #include "host/process.h"
 #include "host/terminal.h"
+#include "host/terminal_graphics.h"
 #include "pc/machine.h"
 #include "tutor/tutorial.h"
 #include "ui/runtime_error.h"
@@ -20,6 +21,7 @@ int main() {
     return 1;
   }
   terminal->SetRequiredSize(80, 25);
+  terminal->SetGraphicsPresenter(host::MakeTerminalGraphicsPresenter());
   ui::Bind(machine, *terminal);
   host::ChildProcessLauncher launcher(*terminal, machine);
   tutor::SetSimulationLauncher(&launcher);

@@ -67,7 +67,9 @@ TEST_F(ModuleDetail, ScreenShowsNameKindTitleAndFirstElevenOverviewLines) {
   EXPECT_EQ(Row(25, 18, 19), "\xC0\xC4");  // the box ends before line 12
   EXPECT_EQ(Row(9, 18, 18), "\xDA");
   EXPECT_EQ(Row(9, 80, 80), "\xBF");
-  EXPECT_EQ(Row(9, 1, 15), "\xB3" "DEMO   MAIN  \xB3");  // the module list stays
+  EXPECT_EQ(Row(9, 1, 15),
+            "\xB3"
+            "DEMO   MAIN  \xB3");  // the module list stays
 }
 
 TEST_F(ModuleDetail, KindTexts) {
@@ -196,7 +198,9 @@ TEST_F(ModuleDetail, QuitClearsTheDetailArea) {
   Prepare();
   EXPECT_TRUE(Open(2, {key::CharWord('q')}));
   for (int r = 8; r <= 43; ++r) EXPECT_EQ(Row(r, 18, 80), std::string(63, ' ')) << r;
-  EXPECT_EQ(Row(9, 1, 15), "\xB3" "DEMO   MAIN  \xB3");
+  EXPECT_EQ(Row(9, 1, 15),
+            "\xB3"
+            "DEMO   MAIN  \xB3");
 }
 
 TEST_F(ModuleDetail, InterfaceShowsACopyOfTheModuleListOnPageTwo) {
@@ -210,7 +214,10 @@ TEST_F(ModuleDetail, InterfaceShowsACopyOfTheModuleListOnPageTwo) {
     EXPECT_EQ(host::RowText(machine, 2, 16 + r, 28, 42), host::RowText(machine, 0, 6 + r, 1, 15)) << r;
   }
   EXPECT_EQ(host::RowAttrs(machine, 2, 19, 29, 34), "71 71 71 71 71 71");  // module 1 highlighted
-  EXPECT_EQ(host::RowText(machine, 2, 15, 29, 51), " Select From " "   " " Calls ");
+  EXPECT_EQ(host::RowText(machine, 2, 15, 29, 51),
+            " Select From "
+            "   "
+            " Calls ");
   EXPECT_EQ(host::RowAttrs(machine, 2, 15, 29, 29), "71");
   EXPECT_EQ(host::RowText(machine, 2, 2, 14, 66).find("Select Support Modules") != std::string::npos, true);
   EXPECT_EQ(host::RowText(machine, 2, 16, 44, 52), "\xDA" + std::string(7, '\xC4') + "\xBF");
@@ -233,8 +240,8 @@ TEST_F(ModuleDetail, CallsAreAddedRemovedAndListedInTableOrder) {
   EXPECT_EQ(host::RowText(machine, 2, 19, 45, 51), "       ");
   Prepare();
   Record(3).calls[1] = 1;
-  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::kGreyMinus, key::kUp,
-                        key::kUp, key::kGreyMinus}));
+  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::kGreyMinus, key::kUp, key::kUp,
+                        key::kGreyMinus}));
   EXPECT_EQ(Record(3).calls[1], 0);
   EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "       ");
   EXPECT_TRUE(std::all_of(Record(3).calls.begin(), Record(3).calls.end(), [](auto f) { return f == 0; }));
@@ -247,7 +254,9 @@ TEST_F(ModuleDetail, SelfAndMainCallsAreRefusedAndTheScreenComesBack) {
     const char* message;
   };
   const Case cases[] = {
-      {"own name, shorter than six letters", {key::kDown, key::kDown}, "A Module Can't Call Itself ... Hit Any Key to Continue"},
+      {"own name, shorter than six letters",
+       {key::kDown, key::kDown},
+       "A Module Can't Call Itself ... Hit Any Key to Continue"},
       {"the main module", {key::kDown, key::kUp}, "Can NOT Call a MAIN Module... Hit Any Key to Continue"},
   };
   for (const auto& c : cases) {

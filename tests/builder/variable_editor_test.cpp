@@ -136,13 +136,13 @@ TEST_F(VariableEditor, DeletingSlotThreeOfFiveMovesTheRestUp) {
   }
   EXPECT_TRUE(IsBlank(Slot(5).name));
   EXPECT_EQ(Slot(5).varType, fortran_type::Real4);
-  EXPECT_EQ(Left(5), std::string(37, ' '));  // no stale row below the list
+  EXPECT_EQ(Left(5), std::string(37, ' '));               // no stale row below the list
   EXPECT_EQ(host::RowAttrs(machine, 1, 14, 2, 2), "71");  // the highlight moved on to slot 4
 
   // Deleting the last variable leaves a blank slot for the next one.
-  EXPECT_FALSE(Declare(C('n') + Repeat(key::kDown, 3) + Script{key::kEnter, key::kGreyMinus, key::kEnter,
-                                                             key::kGreyPlus} +
-                       T("F") + Script{key::kEnter}));
+  EXPECT_FALSE(Declare(C('n') + Repeat(key::kDown, 3) +
+                       Script{key::kEnter, key::kGreyMinus, key::kEnter, key::kGreyPlus} + T("F") +
+                       Script{key::kEnter}));
   EXPECT_EQ(Slot(4).name.str(), Pad("F", 20));
   EXPECT_EQ(Slot(4).varType, fortran_type::Real4);
   EXPECT_EQ(Slot(4).usage, usage::Local);
@@ -158,8 +158,7 @@ TEST_F(VariableEditor, TheFiftyFirstVariableIsRefused) {
   EXPECT_EQ(host.bells(), bells + 1);
   // The message is two characters wider than the centring rule allows in
   // this box, so it is shown from the box's second column, cut by one.
-  EXPECT_EQ(host::RowText(machine, 1, 17, 9, 71),
-            " Sorry... Max Limit is 50 Variables.  Hit Any Key to Continu   ");
+  EXPECT_EQ(host::RowText(machine, 1, 17, 9, 71), " Sorry... Max Limit is 50 Variables.  Hit Any Key to Continu   ");
   EXPECT_EQ(host::RowAttrs(machine, 1, 17, 9, 9), "4F");
   EXPECT_FALSE(Declare(C('n') + Script{key::kGreyPlus, key::CharWord('x')}));
   EXPECT_EQ(Page1(), before);
@@ -175,7 +174,7 @@ TEST_F(VariableEditor, ThirtyThreeVariablesScrollInStepAndHomeStartsAgainAtSlotO
     EXPECT_EQ(Description(1), Pad("d2", 40));
     EXPECT_EQ(Left(32).substr(0, 20), Pad("V33", 20));
     EXPECT_EQ(Description(32), Pad("d33", 40));
-    EXPECT_EQ(Description(20), Pad("d21", 40));  // below the instruction box
+    EXPECT_EQ(Description(20), Pad("d21", 40));                // below the instruction box
     EXPECT_EQ(host::RowText(machine, 1, 12, 39, 39), "\xDA");  // the box stays
     EXPECT_EQ(host::RowText(machine, 1, 13, 40, 79).find("Highlight") != std::string::npos ||
                   host::RowText(machine, 1, 13, 40, 79).find("HighLight") != std::string::npos,
