@@ -1,4 +1,5 @@
 #include "builder/module_detail.h"
+#include "builder/popups.h"
 
 #include <algorithm>
 #include <string_view>
@@ -52,19 +53,6 @@ void ShowOverviewLines(const ModuleRecord& record) {
   SetFullWindow();
 }
 
-void RedBox(int left, int right, std::string_view text) {
-  Beep();
-  SavedRegion saved;
-  SaveRect(left, 16, right, 18, saved);
-  const Frame kept = GetWindowFrame();
-  SetColors(15, 4);
-  OpenBox(left, 16, right, 18);
-  WriteCentred(1, text);
-  ReadKey();
-  SetColors(15, 1);
-  SetWindowInside(kept);
-  RestoreRect(left, 16, right, 18, saved);
-}
 
 void EditTitle(ModuleRecord& record) {
   SavedRegion saved;
@@ -256,9 +244,9 @@ void EditModuleCalls(ModuleRecord& record) {
         break;
       case kc::kGreyPlus:
         if (entry.moduleType == module_type::Main) {
-          RedBox(6, 74, "Can NOT Call a MAIN Module... Hit Any Key to Continue");
+          ShowRefusal(6, 74, "Can NOT Call a MAIN Module... Hit Any Key to Continue");
         } else if (TrimTrailingBlanks(entry.name.view()) == self) {
-          RedBox(6, 74, "A Module Can't Call Itself ... Hit Any Key to Continue");
+          ShowRefusal(6, 74, "A Module Can't Call Itself ... Hit Any Key to Continue");
         } else {
           flag = 1;
           ShowCallList(record);
@@ -293,11 +281,7 @@ void ShowCallList(const ModuleRecord& record) {
 }
 
 void ShowModuleHelp() {
-  SavedRegion saved;
-  SaveRect(1, 9, 80, 39, saved);
-  SetColors(15, 3);
-  OpenBox(1, 9, 80, 39);
-  static constexpr std::pair<int, std::string_view> kLines[] = {
+  static constexpr HelpLine kLines[] = {
       {1, "At This Point, You Have Selected a Specific Module For Further Definition"},
       {2, "This Module's Name and Type are Displayed in the Large Box (Center-Right)"},
       {4, "You Have 4 Objectives at This Level                                       "},
@@ -316,11 +300,7 @@ void ShowModuleHelp() {
       {25, "To Perform #4 - Select <I> for INTERFACE and Follow the Given Insructions."},
       {28, "Hit any Key to Continue"},
   };
-  for (const auto& [row, text] : kLines) WriteCentred(row, text);
-  ReadKey();
-  SetColors(15, 1);
-  SetFullWindow();
-  RestoreRect(1, 9, 80, 39, saved);
+  ShowHelpBox(kLines);
 }
 
 }  // namespace builder

@@ -1,4 +1,5 @@
 #include "builder/module_list.h"
+#include "builder/popups.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -79,21 +80,6 @@ void InstructionBox(int right, int bottom, std::initializer_list<std::pair<int, 
   SetColors(15, 1);
 }
 
-// A red one-line refusal over the given columns of rows 16..18; the screen
-// beneath comes back after a key.
-void Refusal(int left, int right, std::string_view text) {
-  Beep();
-  SavedRegion saved;
-  SaveRect(left, 16, right, 18, saved);
-  const Frame kept = GetWindowFrame();
-  SetColors(15, 4);
-  OpenBox(left, 16, right, 18);
-  WriteCentred(1, text);
-  ReadKey();
-  SetColors(15, 1);
-  SetWindowInside(kept);
-  RestoreRect(left, 16, right, 18, saved);
-}
 
 // Edits the name of the table entry in place on the list row; a name left
 // blank empties the entry and its record.
@@ -226,7 +212,7 @@ void EditModuleNames(std::int16_t& count) {
     } else {
       char number[8];
       std::snprintf(number, sizeof number, "%2d", static_cast<int>(Table().capacity));
-      Refusal(8, 72, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
+      ShowRefusal(8, 72, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
     }
   }
   ClearArea(20, 8, 75, 22);
@@ -262,7 +248,7 @@ void EditModuleTypes(std::int16_t count) {
       SetType(index, module_type::Main);
       for (auto& variable : Table().Record(index).variables) variable.usage = usage::Local;
     } else {
-      Refusal(6, 74, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
+      ShowRefusal(6, 74, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
       continue;
     }
     WriteTypeTag(index);

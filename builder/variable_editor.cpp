@@ -1,4 +1,5 @@
 #include "builder/variable_editor.h"
+#include "builder/popups.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -525,11 +526,7 @@ void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
 }
 
 void ShowVariableHelp() {
-  SavedRegion saved;
-  SaveRect(1, 9, 80, 39, saved);
-  SetColors(15, 3);
-  OpenBox(1, 9, 80, 39);
-  static constexpr std::pair<int, std::string_view> kLines[] = {
+  static constexpr HelpLine kLines[] = {
       {1, "At this Level You will Declare the Module's Variables."},
       {3, "Variable Declaration Involves:                                            "},
       {4, "    1. Naming the Variable - Select <N>                                   "},
@@ -555,11 +552,7 @@ void ShowVariableHelp() {
       {26, "recommended nor supported in this program.                                "},
       {28, "Hit any Key to Continue"},
   };
-  for (const auto& [row, text] : kLines) WriteCentred(row, text);
-  ReadKey();
-  SetColors(15, 1);
-  SetFullWindow();
-  RestoreRect(1, 9, 80, 39, saved);
+  ShowHelpBox(kLines);
 }
 
 }  // namespace builder

@@ -127,6 +127,23 @@ void DrawCommandBar(const CommandBar& bar) {
   }
 }
 
+std::uint16_t ApplyCommandBarKey(const CommandBar& bar, std::uint16_t key, std::int16_t& selection) {
+  if (key == kc::kLeft) {
+    selection = selection == 1 ? bar.count : static_cast<std::int16_t>(selection - 1);
+  } else if (key == kc::kRight) {
+    selection = selection == bar.count ? static_cast<std::int16_t>(1) : static_cast<std::int16_t>(selection + 1);
+  } else {
+    const KeyCode upper = (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 32) : key;
+    for (int i = 0; i < bar.count; ++i) {
+      if (upper == static_cast<unsigned char>(bar.hotkeys[static_cast<std::size_t>(i)])) {
+        selection = static_cast<std::int16_t>(i + 1);
+        return kc::kEnter;
+      }
+    }
+  }
+  return key;
+}
+
 void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selection) {
   if (bar.count <= 0) return;
   if (selection < 1 || selection > bar.count) selection = 1;
@@ -144,20 +161,7 @@ void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selectio
     key = ReadKey();
     if (key == kc::kHome) key = 'Q';
     Write(bar.labels[idx]);
-    if (key == kc::kLeft) {
-      selection = selection == 1 ? bar.count : static_cast<std::int16_t>(selection - 1);
-    } else if (key == kc::kRight) {
-      selection = selection == bar.count ? static_cast<std::int16_t>(1) : static_cast<std::int16_t>(selection + 1);
-    } else {
-      const KeyCode upper = (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 32) : key;
-      for (int i = 0; i < bar.count; ++i) {
-        if (upper == static_cast<unsigned char>(bar.hotkeys[static_cast<std::size_t>(i)])) {
-          selection = static_cast<std::int16_t>(i + 1);
-          key = kc::kEnter;
-          break;
-        }
-      }
-    }
+    key = ApplyCommandBarKey(bar, key, selection);
   } while (key != kc::kEnter);
 }
 

@@ -37,6 +37,10 @@ void BuildCommandBar(CommandBar& bar, int row, int firstColumn, std::initializer
                      std::initializer_list<std::string_view> summaries);
 void DrawCommandBar(const CommandBar& bar);
 void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selection);
+// The bars' key rule: Left and Right move the selection with wrap-around; a
+// hot letter (either case) selects its first command and becomes Enter.
+// Returns the key as the bar's loop then sees it.
+std::uint16_t ApplyCommandBarKey(const CommandBar& bar, std::uint16_t key, std::int16_t& selection);
 
 void DrawExplanationBox();
 void ShowCommandSelectionHelp();

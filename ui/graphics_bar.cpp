@@ -44,20 +44,7 @@ void RunGraphicsCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& 
     g.SetColor(1);
     g.SetTextJustify(pc::HorizJust::Centre, pc::VertJust::Bottom);
     g.OutTextXY(320, summaryRow * kRowPx, bar.summaries[idx]);
-    if (key == kc::kLeft) {
-      selection = selection == 1 ? bar.count : static_cast<std::int16_t>(selection - 1);
-    } else if (key == kc::kRight) {
-      selection = selection == bar.count ? static_cast<std::int16_t>(1) : static_cast<std::int16_t>(selection + 1);
-    } else {
-      const KeyCode upper = (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 32) : key;
-      for (int i = 0; i < bar.count; ++i) {
-        if (upper == static_cast<unsigned char>(bar.hotkeys[static_cast<std::size_t>(i)])) {
-          selection = static_cast<std::int16_t>(i + 1);
-          key = kc::kEnter;
-          break;
-        }
-      }
-    }
+    key = ApplyCommandBarKey(bar, key, selection);
   } while (key != kc::kEnter);
 }
 
