@@ -131,6 +131,14 @@ std::int16_t CompactModuleTable(ModuleTable& table) {
     table.Entry(i) = ModuleTableEntry{};
     ClearModuleRecord(table.Record(i));
   }
+  // A position with a blank name holds no module; what a file or an edit
+  // left there (a type, a title) must not come back with the next new
+  // module, nor make a second Main.
+  for (int i = count + 1; i <= capacity; ++i) {
+    if (!IsBlank(table.Entry(i).name)) continue;
+    table.Entry(i) = ModuleTableEntry{};
+    ClearModuleRecord(table.Record(i));
+  }
 
   // Each flag follows the module it names; a flag for an empty position
   // names no module (a deleted one, or a gap in a file) and is dropped.

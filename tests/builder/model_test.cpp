@@ -161,6 +161,19 @@ TEST_F(Model, CompactOnAGapFreeTableOnlyPadsNames) {
   EXPECT_EQ(CompactModuleTable(state.modules), 0);
 }
 
+TEST_F(Model, CompactEmptiesBlankPositionsLeftWithContents) {
+  // A record read from a file may have a blank name but a type and a title.
+  ResetBuilderState(state);
+  PutModule(state, 1, "A", 2, "module A");
+  PutModule(state, 2, "      ", module_type::Main, "LEFTOVER");
+  EXPECT_EQ(CompactModuleTable(state.modules), 1);
+  const auto& t = state.modules;
+  EXPECT_EQ(t.Entry(2).moduleType, module_type::Subroutine);
+  EXPECT_TRUE(t.Record(2).title.empty());
+  EXPECT_EQ(t.Record(2).moduleType, module_type::Subroutine);
+  EXPECT_EQ(t.Record(1).title.str(), "module A");
+}
+
 TEST(ModelCodes, MenuLettersSelectTheirCodes) {
   const std::string letters = "RDISLCZX";
   for (std::size_t i = 0; i < letters.size(); ++i) {
