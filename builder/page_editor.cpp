@@ -269,8 +269,11 @@ class PageEditor {
       std::string line = Line(cur_);
       if (static_cast<int>(line.size()) >= column_)
         SetLine(cur_, line.substr(0, static_cast<std::size_t>(column_ - 1)));
-      MoveCursor(column_, row_);
-      ClearToLineEnd();
+      // A cursor beyond the window's last column has nothing of the row to clear.
+      if (column_ <= width_) {
+        MoveCursor(column_, row_);
+        ClearToLineEnd();
+      }
     } else if (cur_ < count_) {
       RemoveLine(cur_);
       RedrawFrom(row_);

@@ -258,6 +258,11 @@ TEST_F(PageEditor, LinesLongerThanTheWindowShowWhatFits) {
   EXPECT_FALSE(Edit({key::kPgDn}));  // shows the page again
   EXPECT_EQ(Row(kTop + 1, kLeft + 1, kRight), std::string(59, 'a') + " ");
   EXPECT_EQ(Shown(2), "next");
+  // Grey minus at the end of such a line deletes nothing and clears nothing.
+  Load({std::string(59, 'a') + "XYZ", "next"});
+  EXPECT_FALSE(Edit({key::kShiftRight, key::kGreyMinus}));
+  EXPECT_EQ(Row(kTop + 1, kLeft + 1, kRight - 1), std::string(59, 'a'));
+  EXPECT_EQ(lines[0].str(), std::string(59, 'a') + "XYZ");
 }
 
 TEST_F(PageEditor, KeyBox) {
