@@ -148,7 +148,9 @@ std::int16_t CompactModuleTable(ModuleTable& table) {
     for (int j = 1; j <= MaxModules; ++j) {
       const auto flag = calls[static_cast<std::size_t>(j - 1)];
       const int to = target[static_cast<std::size_t>(j)];
-      if (flag != 0 && to != 0) moved[static_cast<std::size_t>(to - 1)] = flag;
+      // A module never calls its own position; only a damaged file can
+      // hold such a flag.
+      if (flag != 0 && to != 0 && to != i) moved[static_cast<std::size_t>(to - 1)] = flag;
     }
     calls = moved;
   }

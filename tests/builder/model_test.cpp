@@ -174,6 +174,17 @@ TEST_F(Model, CompactEmptiesBlankPositionsLeftWithContents) {
   EXPECT_EQ(t.Record(1).title.str(), "module A");
 }
 
+TEST_F(Model, CompactDropsAFlagForTheModulesOwnPosition) {
+  ResetBuilderState(state);
+  PutModule(state, 1, "A", 2);
+  ModuleRecord& b = PutModule(state, 3, "B", 2);
+  Call(b, 3);  // itself, as only a damaged file can say
+  Call(b, 1);
+  EXPECT_EQ(CompactModuleTable(state.modules), 2);
+  EXPECT_EQ(state.modules.Record(2).calls[1], 0);
+  EXPECT_EQ(state.modules.Record(2).calls[0], 1);
+}
+
 TEST(ModelCodes, MenuLettersSelectTheirCodes) {
   const std::string letters = "RDISLCZX";
   for (std::size_t i = 0; i < letters.size(); ++i) {
