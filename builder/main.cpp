@@ -7,6 +7,7 @@
 #include "host/terminal.h"
 #include "pc/machine.h"
 #include "ui/exit.h"
+#include "ui/runtime_error.h"
 #include "ui/screen.h"
 
 int main() {
@@ -29,8 +30,10 @@ int main() {
   } catch (const host::Interrupted& e) {
     code = e.signal != 0 ? 128 + e.signal : 1;
   } catch (const std::exception& e) {
+    // A run-time error ends the builder with its code and no box of its own;
+    // the reason is told on the shell's screen once the terminal is back.
     failure = e.what();
-    code = 255;
+    code = ui::RunTimeErrorCode(e);
   }
   terminal->Shutdown();
   if (failure != nullptr) std::fprintf(stderr, "stubsmith: %s\n", failure);
