@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "builder/main_menu.h"
 #include "host/terminal.h"
@@ -22,7 +23,7 @@ int main() {
   terminal->SetRequiredSize(80, 43);
   ui::Bind(machine, *terminal);
   int code = 0;
-  const char* failure = nullptr;
+  std::string failure;
   try {
     builder::RunBuilder();
   } catch (const ui::ProgramExit& e) {
@@ -36,6 +37,6 @@ int main() {
     code = ui::RunTimeErrorCode(e);
   }
   terminal->Shutdown();
-  if (failure != nullptr) std::fprintf(stderr, "stubsmith: %s\n", failure);
+  if (!failure.empty()) std::fprintf(stderr, "stubsmith: %s\n", failure.c_str());
   return code;
 }
