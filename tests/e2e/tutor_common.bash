@@ -28,6 +28,22 @@ start_tutor() {
   t send-keys Enter
 }
 
+# title_screen_as_symbols: the graphics title screen is on the terminal as
+# block and line symbols (tmux shows no images), with no text screen yet.
+title_screen_as_symbols() {
+  local i text
+  for ((i = 0; i < 100; i++)); do
+    text=$(screen_text)
+    if [[ $text == *[▀▁▂▃▄▅▆▇█▉▊▋▌▍▎▏▐▖▗▘▙▚▛▜▝▞▟]* ]] && [[ $text != *"$INTRO_PROMPT"* ]]; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "    no graphics symbols on the screen"
+  screen_text | sed 's/^/  | /'
+  return 1
+}
+
 # reach_introduction: waits for the introduction; the graphics title screen
 # before it (which shows no text) is closed with a key.
 reach_introduction() {

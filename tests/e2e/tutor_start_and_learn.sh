@@ -7,6 +7,10 @@ source "$(dirname "$0")/tutor_common.bash"
 need_tutor
 start_tutor "$WORKDIR"
 
+echo "title screen"
+check "the title screen is shown as symbols" title_screen_as_symbols
+keys Space
+
 echo "introduction"
 check "the introduction appears" reach_introduction
 check "its text in the box" row_has 3 "  This program is designed to teach the fundamental concepts of orbits and"
