@@ -220,6 +220,31 @@ bool StartsWithIToN(std::string_view name) {
 
 int ClampCount(int count) { return std::clamp(count, 0, MaxVariables); }
 
+// The loop of the type and usage columns: Up and Down move the highlight, a
+// letter of the set is given to the highlighted slot (then the highlight
+// moves down), Home ends; other keys are ignored.
+template <typename Apply>
+void ChooseByLetter(VariableList& list, std::int16_t count, std::string_view letters, Apply apply) {
+  while (count > 0) {
+    list.WriteField(true);
+    KeyCode key = 0;
+    do {
+      key = FoldCase(ReadKey());
+    } while (key != kc::kUp && key != kc::kDown && key != kc::kHome &&
+             (key == 0 || key > 255 || letters.find(static_cast<char>(key)) == std::string_view::npos));
+    if (key == kc::kHome) break;
+    if (key == kc::kUp) {
+      list.Up();
+    } else if (key == kc::kDown) {
+      list.Down();
+    } else {
+      apply(static_cast<char>(key));
+      list.WriteField(false);
+      list.Down();
+    }
+  }
+}
+
 }  // namespace
 
 std::int16_t CompactVariableList(ModuleRecord& record) {
@@ -427,20 +452,8 @@ void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
   SetColors(15, 1);
-  while (count > 0) {
-    list.WriteField(true);
-    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kHome, 'R', 'D', 'I', 'S', 'L', 'C', 'Z', 'X'});
-    if (key == kc::kHome) break;
-    if (key == kc::kUp) {
-      list.Up();
-    } else if (key == kc::kDown) {
-      list.Down();
-    } else {
-      Slot(record, list.cur).varType = FortranTypeForLetter(static_cast<char>(key));
-      list.WriteField(false);
-      list.Down();
-    }
-  }
+  ChooseByLetter(list, count, "RDISLCZX",
+                 [&](char letter) { Slot(record, list.cur).varType = FortranTypeForLetter(letter); });
   list.End();
 }
 
@@ -472,20 +485,7 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
   SetColors(15, 1);
-  while (count > 0) {
-    list.WriteField(true);
-    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kHome, 'I', 'O', 'L'});
-    if (key == kc::kHome) break;
-    if (key == kc::kUp) {
-      list.Up();
-    } else if (key == kc::kDown) {
-      list.Down();
-    } else {
-      Slot(record, list.cur).usage = UsageForLetter(static_cast<char>(key));
-      list.WriteField(false);
-      list.Down();
-    }
-  }
+  ChooseByLetter(list, count, "IOL", [&](char letter) { Slot(record, list.cur).usage = UsageForLetter(letter); });
   list.End();
 }
 
