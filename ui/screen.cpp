@@ -36,6 +36,21 @@ void ShapeWithEmulationOff(std::uint8_t start, std::uint8_t end) {
   info = saved;
 }
 
+// The builder's row modes: a ROM font, the cursor lines set with the
+// emulation held off, the underline row, and the cleared 80-column window.
+void BuilderRowMode(int fontHeight, std::uint8_t rows, std::uint8_t cursorStart, std::uint8_t cursorEnd,
+                    std::uint8_t underline) {
+  g_machine->LoadRomFont(fontHeight);
+  g_window.rows = rows;
+  ShapeWithEmulationOff(cursorStart, cursorEnd);
+  g_machine->WriteCrtc(0x14, underline);
+  g_window.left = 1;
+  g_window.right = 80;
+  g_window.top = 1;
+  g_window.bottom = rows;
+  ClearWindow();
+}
+
 void Clear(int top, int left, int bottom, int right) {
   g_machine->ScrollUp(0, ClearAttribute(), top - 1, left - 1, bottom - 1, right - 1);
 }
@@ -244,15 +259,7 @@ void SelectTextPage(std::uint8_t page) {
 
 void SelectDenseRows() {
   if (g_profile == Profile::Builder) {
-    g_machine->LoadRomFont(8);
-    g_window.rows = 43;
-    ShapeWithEmulationOff(7, 7);
-    g_machine->WriteCrtc(0x14, 0x07);
-    g_window.left = 1;
-    g_window.right = 80;
-    g_window.top = 1;
-    g_window.bottom = 43;
-    ClearWindow();
+    BuilderRowMode(8, 43, 7, 7, 0x07);
     return;
   }
   if (!AdapterPresent()) return;
@@ -267,15 +274,7 @@ void SelectDenseRows() {
 
 void SelectRows25() {
   if (g_profile == Profile::Builder) {
-    g_machine->LoadRomFont(14);
-    g_window.rows = 25;
-    ShapeWithEmulationOff(11, 13);
-    g_machine->WriteCrtc(0x14, 0x0D);
-    g_window.left = 1;
-    g_window.right = 80;
-    g_window.top = 1;
-    g_window.bottom = 25;
-    ClearWindow();
+    BuilderRowMode(14, 25, 11, 13, 0x0D);
     return;
   }
   if (AdapterPresent()) {

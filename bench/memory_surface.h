@@ -1,0 +1,76 @@
+// A terminal in memory for the graphics benchmarks: symbol cells become the
+// escape sequences that would draw them (cursor moves, true-colour changes,
+// UTF-8), images are kept; the bytes and cells written are counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/graphics_presenter.h"
+#include "pc/machine.h"
+
+namespace bench_support {
+
+class MemorySurface final : public host::GraphicsSurface {
+ public:
+  explicit MemorySurface(std::string da1) : da1_(std::move(da1)) {}
+  int ColumnsCells() const override { return 80; }
+  int RowsCells() const override { return 25; }
+  int CellWidthPx() const override { return 8; }
+  int CellHeightPx() const override { return 16; }
+  host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
+  void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
+    char buf[64];
+    if (row != row_ || column != column_) {
+      bytes_ += std::string(
+          buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1)));
+    }
+    if (!(fg == fg_ && bg == bg_)) {
+      bytes_ +=
+          std::string(buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm",
+                                                                  fg.r, fg.g, fg.b, bg.r, bg.g, bg.b)));
+      fg_ = fg;
+      bg_ = bg;
+    }
+    if (symbol < 0x80) {
+      bytes_ += static_cast<char>(symbol);
+    } else if (symbol < 0x800) {
+      bytes_ += static_cast<char>(0xC0 | (symbol >> 6));
+      bytes_ += static_cast<char>(0x80 | (symbol & 0x3F));
+    } else {
+      bytes_ += static_cast<char>(0xE0 | (symbol >> 12));
+      bytes_ += static_cast<char>(0x80 | ((symbol >> 6) & 0x3F));
+      bytes_ += static_cast<char>(0x80 | (symbol & 0x3F));
+    }
+    row_ = row;
+    column_ = column + 1;
+    ++cells_;
+  }
+  void SendAfterUpdate(int, int, std::string bytes) override { bytes_ += bytes; }
+  std::string Query(std::string_view, std::string_view, int) override { return da1_; }
+
+  // Bytes and cells since the last call.
+  std::size_t TakeBytes() {
+    const std::size_t n = bytes_.size();
+    bytes_.clear();
+    row_ = column_ = -1;
+    return n;
+  }
+  std::size_t TakeCells() {
+    const std::size_t n = cells_;
+    cells_ = 0;
+    return n;
+  }
+
+ private:
+  std::string da1_;
+  std::string bytes_;
+  std::size_t cells_ = 0;
+  int row_ = -1, column_ = -1;
+  pc::Rgb fg_{1, 2, 3}, bg_{1, 2, 3};
+};
+
+}  // namespace bench_support
