@@ -3,7 +3,6 @@
 // CPU used while waiting for a key; and, when the program is built, the real
 // stubsmith's start-up to its first screen and its peak memory.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -119,8 +118,8 @@ class MeasuringHost : public host::Host {
   }
 
   struct Step {
-    double cpu_seconds;          // from the last wait to this presentation
-    std::size_t changed_bytes;   // UTF-8 bytes of the cells that changed
+    double cpu_seconds;         // from the last wait to this presentation
+    std::size_t changed_bytes;  // UTF-8 bytes of the cells that changed
     std::size_t changed_cells;
   };
   // Waits until the program has reached its wait number n.

@@ -8,10 +8,14 @@ namespace host {
 
 const char* GraphicsOutputName(GraphicsOutput output) {
   switch (output) {
-    case GraphicsOutput::Symbols: return "symbols";
-    case GraphicsOutput::Sixel: return "sixel";
-    case GraphicsOutput::Kitty: return "kitty";
-    case GraphicsOutput::Iterm2: return "iterm2";
+    case GraphicsOutput::Symbols:
+      return "symbols";
+    case GraphicsOutput::Sixel:
+      return "sixel";
+    case GraphicsOutput::Kitty:
+      return "kitty";
+    case GraphicsOutput::Iterm2:
+      return "iterm2";
   }
   return "?";
 }

@@ -14,8 +14,7 @@ namespace host {
 // host's script has run out, or the terminal host received SIGTERM, SIGHUP or
 // SIGINT or lost its terminal. The programs' main functions catch it.
 struct Interrupted : std::runtime_error {
-  explicit Interrupted(const char* why, int signal_number = 0)
-      : std::runtime_error(why), signal(signal_number) {}
+  explicit Interrupted(const char* why, int signal_number = 0) : std::runtime_error(why), signal(signal_number) {}
   int signal;
 };
 

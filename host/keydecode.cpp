@@ -15,11 +15,48 @@ constexpr std::size_t kMaxSequence = 32;
 
 // The keys that arrive as escape sequences.
 enum class Key {
-  Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  BackTab, Begin,
-  Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
-  KpDot, KpComma, KpEnter, KpPlus, KpMinus, KpTimes, KpDivide, KpEquals,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  BackTab,
+  Begin,
+  Kp0,
+  Kp1,
+  Kp2,
+  Kp3,
+  Kp4,
+  Kp5,
+  Kp6,
+  Kp7,
+  Kp8,
+  Kp9,
+  KpDot,
+  KpComma,
+  KpEnter,
+  KpPlus,
+  KpMinus,
+  KpTimes,
+  KpDivide,
+  KpEquals,
 };
 
 // Modifier bits as xterm encodes them (parameter value minus 1).
@@ -35,42 +72,75 @@ struct Words {
 constexpr Words WordsOf(Key k) {
   using namespace pc::key;
   switch (k) {
-    case Key::Up: return {kUp, kUp, 0, 0};
-    case Key::Down: return {kDown, kDown, 0, 0};
-    case Key::Left: return {kLeft, kShiftLeft, 0x7300, 0};
-    case Key::Right: return {kRight, kShiftRight, 0x7400, 0};
-    case Key::Home: return {kHome, kHome, 0x7700, 0};
-    case Key::End: return {kEnd, kEnd, 0x7500, 0};
-    case Key::PgUp: return {kPgUp, kPgUp, 0x8400, 0};
-    case Key::PgDn: return {kPgDn, kPgDn, 0x7600, 0};
-    case Key::Ins: return {kIns, kIns, 0, 0};
-    case Key::Del: return {kDel, kDel, 0, 0};
+    case Key::Up:
+      return {kUp, kUp, 0, 0};
+    case Key::Down:
+      return {kDown, kDown, 0, 0};
+    case Key::Left:
+      return {kLeft, kShiftLeft, 0x7300, 0};
+    case Key::Right:
+      return {kRight, kShiftRight, 0x7400, 0};
+    case Key::Home:
+      return {kHome, kHome, 0x7700, 0};
+    case Key::End:
+      return {kEnd, kEnd, 0x7500, 0};
+    case Key::PgUp:
+      return {kPgUp, kPgUp, 0x8400, 0};
+    case Key::PgDn:
+      return {kPgDn, kPgDn, 0x7600, 0};
+    case Key::Ins:
+      return {kIns, kIns, 0, 0};
+    case Key::Del:
+      return {kDel, kDel, 0, 0};
     // The keypad keeps its words whatever the modifiers; these are the words
     // with Num Lock on, which the programs read as cursor keys.
-    case Key::Kp0: return {0x5230, 0x5230, 0x5230, 0x5230};
-    case Key::Kp1: return {0x4F31, 0x4F31, 0x4F31, 0x4F31};
-    case Key::Kp2: return {0x5032, 0x5032, 0x5032, 0x5032};
-    case Key::Kp3: return {0x5133, 0x5133, 0x5133, 0x5133};
-    case Key::Kp4: return {kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft};
-    case Key::Kp5: return {0x4C35, 0x4C35, 0x4C35, 0x4C35};
-    case Key::Kp6: return {kShiftRight, kShiftRight, kShiftRight, kShiftRight};
-    case Key::Kp7: return {0x4737, 0x4737, 0x4737, 0x4737};
-    case Key::Kp8: return {0x4838, 0x4838, 0x4838, 0x4838};
-    case Key::Kp9: return {0x4939, 0x4939, 0x4939, 0x4939};
-    case Key::KpDot: return {0x532E, 0x532E, 0x532E, 0x532E};
-    case Key::KpComma: return {0x332C, 0x332C, 0x332C, 0x332C};
-    case Key::KpEnter: return {kEnter, kEnter, kEnter, kEnter};
-    case Key::KpPlus: return {kGreyPlus, kGreyPlus, kGreyPlus, kGreyPlus};
-    case Key::KpMinus: return {kGreyMinus, kGreyMinus, kGreyMinus, kGreyMinus};
-    case Key::KpTimes: return {0x372A, 0x372A, 0x372A, 0x372A};
-    case Key::KpDivide: return {0x352F, 0x352F, 0x352F, 0x352F};
-    case Key::KpEquals: return {0x0D3D, 0x0D3D, 0x0D3D, 0x0D3D};
+    case Key::Kp0:
+      return {0x5230, 0x5230, 0x5230, 0x5230};
+    case Key::Kp1:
+      return {0x4F31, 0x4F31, 0x4F31, 0x4F31};
+    case Key::Kp2:
+      return {0x5032, 0x5032, 0x5032, 0x5032};
+    case Key::Kp3:
+      return {0x5133, 0x5133, 0x5133, 0x5133};
+    case Key::Kp4:
+      return {kShiftLeft, kShiftLeft, kShiftLeft, kShiftLeft};
+    case Key::Kp5:
+      return {0x4C35, 0x4C35, 0x4C35, 0x4C35};
+    case Key::Kp6:
+      return {kShiftRight, kShiftRight, kShiftRight, kShiftRight};
+    case Key::Kp7:
+      return {0x4737, 0x4737, 0x4737, 0x4737};
+    case Key::Kp8:
+      return {0x4838, 0x4838, 0x4838, 0x4838};
+    case Key::Kp9:
+      return {0x4939, 0x4939, 0x4939, 0x4939};
+    case Key::KpDot:
+      return {0x532E, 0x532E, 0x532E, 0x532E};
+    case Key::KpComma:
+      return {0x332C, 0x332C, 0x332C, 0x332C};
+    case Key::KpEnter:
+      return {kEnter, kEnter, kEnter, kEnter};
+    case Key::KpPlus:
+      return {kGreyPlus, kGreyPlus, kGreyPlus, kGreyPlus};
+    case Key::KpMinus:
+      return {kGreyMinus, kGreyMinus, kGreyMinus, kGreyMinus};
+    case Key::KpTimes:
+      return {0x372A, 0x372A, 0x372A, 0x372A};
+    case Key::KpDivide:
+      return {0x352F, 0x352F, 0x352F, 0x352F};
+    case Key::KpEquals:
+      return {0x0D3D, 0x0D3D, 0x0D3D, 0x0D3D};
     // The second binding of the grey keys for keyboards without a keypad.
-    case Key::F11: return {kGreyMinus, kGreyMinus, kGreyMinus, kGreyMinus};
-    case Key::F12: return {kGreyPlus, kGreyPlus, kGreyPlus, kGreyPlus};
-    case Key::BackTab: return {0x0F00, 0x0F00, 0x0F00, 0x0F00};
-    case Key::Begin: return {0, 0, 0, 0};
-    default: break;
+    case Key::F11:
+      return {kGreyMinus, kGreyMinus, kGreyMinus, kGreyMinus};
+    case Key::F12:
+      return {kGreyPlus, kGreyPlus, kGreyPlus, kGreyPlus};
+    case Key::BackTab:
+      return {0x0F00, 0x0F00, 0x0F00, 0x0F00};
+    case Key::Begin:
+      return {0, 0, 0, 0};
+    default:
+      break;
   }
   // F1..F10: 3Bh.., with Shift 54h.., with Ctrl 5Eh.., with Alt 68h...
   const int n = static_cast<int>(k) - static_cast<int>(Key::F1);
@@ -94,38 +164,85 @@ struct Variant {
 // normal and in application cursor and keypad mode.
 constexpr Variant kVariants[] = {
     // Cursor keys: ESC [ A in normal mode, ESC O A in application mode.
-    {'[', 0, 'A', Key::Up}, {'O', 0, 'A', Key::Up},
-    {'[', 0, 'B', Key::Down}, {'O', 0, 'B', Key::Down},
-    {'[', 0, 'C', Key::Right}, {'O', 0, 'C', Key::Right},
-    {'[', 0, 'D', Key::Left}, {'O', 0, 'D', Key::Left},
-    {'[', 0, 'H', Key::Home}, {'O', 0, 'H', Key::Home}, {'[', 1, '~', Key::Home}, {'[', 7, '~', Key::Home},
-    {'[', 0, 'F', Key::End}, {'O', 0, 'F', Key::End}, {'[', 4, '~', Key::End}, {'[', 8, '~', Key::End},
-    {'[', 0, 'E', Key::Begin}, {'O', 0, 'E', Key::Begin}, {'[', 0, 'G', Key::Begin},
-    {'[', 5, '~', Key::PgUp}, {'[', 6, '~', Key::PgDn},
-    {'[', 2, '~', Key::Ins}, {'[', 3, '~', Key::Del},
+    {'[', 0, 'A', Key::Up},
+    {'O', 0, 'A', Key::Up},
+    {'[', 0, 'B', Key::Down},
+    {'O', 0, 'B', Key::Down},
+    {'[', 0, 'C', Key::Right},
+    {'O', 0, 'C', Key::Right},
+    {'[', 0, 'D', Key::Left},
+    {'O', 0, 'D', Key::Left},
+    {'[', 0, 'H', Key::Home},
+    {'O', 0, 'H', Key::Home},
+    {'[', 1, '~', Key::Home},
+    {'[', 7, '~', Key::Home},
+    {'[', 0, 'F', Key::End},
+    {'O', 0, 'F', Key::End},
+    {'[', 4, '~', Key::End},
+    {'[', 8, '~', Key::End},
+    {'[', 0, 'E', Key::Begin},
+    {'O', 0, 'E', Key::Begin},
+    {'[', 0, 'G', Key::Begin},
+    {'[', 5, '~', Key::PgUp},
+    {'[', 6, '~', Key::PgDn},
+    {'[', 2, '~', Key::Ins},
+    {'[', 3, '~', Key::Del},
     // rxvt's shifted and control cursor keys.
-    {'[', 0, 'a', Key::Up, kShift}, {'[', 0, 'b', Key::Down, kShift},
-    {'[', 0, 'c', Key::Right, kShift}, {'[', 0, 'd', Key::Left, kShift},
-    {'O', 0, 'a', Key::Up, kCtrl}, {'O', 0, 'b', Key::Down, kCtrl},
-    {'O', 0, 'c', Key::Right, kCtrl}, {'O', 0, 'd', Key::Left, kCtrl},
+    {'[', 0, 'a', Key::Up, kShift},
+    {'[', 0, 'b', Key::Down, kShift},
+    {'[', 0, 'c', Key::Right, kShift},
+    {'[', 0, 'd', Key::Left, kShift},
+    {'O', 0, 'a', Key::Up, kCtrl},
+    {'O', 0, 'b', Key::Down, kCtrl},
+    {'O', 0, 'c', Key::Right, kCtrl},
+    {'O', 0, 'd', Key::Left, kCtrl},
     // Function keys: ESC O P (xterm, tmux), ESC [ 1;2P (xterm with
     // modifiers), ESC [ 11~ (vt220, rxvt), ESC [ [ A (Linux console).
-    {'O', 0, 'P', Key::F1}, {'[', 0, 'P', Key::F1}, {'[', 11, '~', Key::F1}, {'L', 0, 'A', Key::F1},
-    {'O', 0, 'Q', Key::F2}, {'[', 0, 'Q', Key::F2}, {'[', 12, '~', Key::F2}, {'L', 0, 'B', Key::F2},
-    {'O', 0, 'R', Key::F3}, {'[', 0, 'R', Key::F3}, {'[', 13, '~', Key::F3}, {'L', 0, 'C', Key::F3},
-    {'O', 0, 'S', Key::F4}, {'[', 0, 'S', Key::F4}, {'[', 14, '~', Key::F4}, {'L', 0, 'D', Key::F4},
-    {'[', 15, '~', Key::F5}, {'L', 0, 'E', Key::F5},
-    {'[', 17, '~', Key::F6}, {'[', 18, '~', Key::F7}, {'[', 19, '~', Key::F8},
-    {'[', 20, '~', Key::F9}, {'[', 21, '~', Key::F10},
-    {'[', 23, '~', Key::F11}, {'[', 24, '~', Key::F12},
+    {'O', 0, 'P', Key::F1},
+    {'[', 0, 'P', Key::F1},
+    {'[', 11, '~', Key::F1},
+    {'L', 0, 'A', Key::F1},
+    {'O', 0, 'Q', Key::F2},
+    {'[', 0, 'Q', Key::F2},
+    {'[', 12, '~', Key::F2},
+    {'L', 0, 'B', Key::F2},
+    {'O', 0, 'R', Key::F3},
+    {'[', 0, 'R', Key::F3},
+    {'[', 13, '~', Key::F3},
+    {'L', 0, 'C', Key::F3},
+    {'O', 0, 'S', Key::F4},
+    {'[', 0, 'S', Key::F4},
+    {'[', 14, '~', Key::F4},
+    {'L', 0, 'D', Key::F4},
+    {'[', 15, '~', Key::F5},
+    {'L', 0, 'E', Key::F5},
+    {'[', 17, '~', Key::F6},
+    {'[', 18, '~', Key::F7},
+    {'[', 19, '~', Key::F8},
+    {'[', 20, '~', Key::F9},
+    {'[', 21, '~', Key::F10},
+    {'[', 23, '~', Key::F11},
+    {'[', 24, '~', Key::F12},
     {'[', 0, 'Z', Key::BackTab},
     // The application keypad (after smkx).
-    {'O', 0, 'p', Key::Kp0}, {'O', 0, 'q', Key::Kp1}, {'O', 0, 'r', Key::Kp2}, {'O', 0, 's', Key::Kp3},
-    {'O', 0, 't', Key::Kp4}, {'O', 0, 'u', Key::Kp5}, {'O', 0, 'v', Key::Kp6}, {'O', 0, 'w', Key::Kp7},
-    {'O', 0, 'x', Key::Kp8}, {'O', 0, 'y', Key::Kp9},
-    {'O', 0, 'n', Key::KpDot}, {'O', 0, 'l', Key::KpComma}, {'O', 0, 'M', Key::KpEnter},
-    {'O', 0, 'k', Key::KpPlus}, {'O', 0, 'm', Key::KpMinus}, {'O', 0, 'j', Key::KpTimes},
-    {'O', 0, 'o', Key::KpDivide}, {'O', 0, 'X', Key::KpEquals},
+    {'O', 0, 'p', Key::Kp0},
+    {'O', 0, 'q', Key::Kp1},
+    {'O', 0, 'r', Key::Kp2},
+    {'O', 0, 's', Key::Kp3},
+    {'O', 0, 't', Key::Kp4},
+    {'O', 0, 'u', Key::Kp5},
+    {'O', 0, 'v', Key::Kp6},
+    {'O', 0, 'w', Key::Kp7},
+    {'O', 0, 'x', Key::Kp8},
+    {'O', 0, 'y', Key::Kp9},
+    {'O', 0, 'n', Key::KpDot},
+    {'O', 0, 'l', Key::KpComma},
+    {'O', 0, 'M', Key::KpEnter},
+    {'O', 0, 'k', Key::KpPlus},
+    {'O', 0, 'm', Key::KpMinus},
+    {'O', 0, 'j', Key::KpTimes},
+    {'O', 0, 'o', Key::KpDivide},
+    {'O', 0, 'X', Key::KpEquals},
 };
 
 std::optional<std::uint16_t> Lookup(char intro, int number, char final, int modifiers) {
@@ -151,14 +268,23 @@ std::optional<std::uint16_t> Lookup(char intro, int number, char final, int modi
 std::optional<std::uint16_t> ByteWord(unsigned char c) {
   using namespace pc::key;
   switch (c) {
-    case 0: return 0x0300;       // Ctrl-@ (Ctrl-2)
-    case 8: case 127: return kBackSpace;
-    case 10: return 0x1C0A;      // Ctrl-Enter
-    case 28: return 0x2B1C;      // Ctrl-Backslash
-    case 29: return 0x1B1D;      // Ctrl-]
-    case 30: return 0x071E;      // Ctrl-^
-    case 31: return 0x0C1F;      // Ctrl-_
-    default: break;
+    case 0:
+      return 0x0300;  // Ctrl-@ (Ctrl-2)
+    case 8:
+    case 127:
+      return kBackSpace;
+    case 10:
+      return 0x1C0A;  // Ctrl-Enter
+    case 28:
+      return 0x2B1C;  // Ctrl-Backslash
+    case 29:
+      return 0x1B1D;  // Ctrl-]
+    case 30:
+      return 0x071E;  // Ctrl-^
+    case 31:
+      return 0x0C1F;  // Ctrl-_
+    default:
+      break;
   }
   return CharWord(c);
 }
@@ -247,9 +373,9 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     number = params[0];
     if (count >= 2) modifier_param = params[1];
   } else if (count >= 2) {
-    modifier_param = params[1];            // ESC [ 1;2D
+    modifier_param = params[1];  // ESC [ 1;2D
   } else if (count == 1 && params[0] > 1) {
-    modifier_param = params[0];            // ESC O 2P, ESC [ 2D
+    modifier_param = params[0];  // ESC O 2P, ESC [ 2D
   }
   const int modifiers = modifier_param > 1 ? modifier_param - 1 : 0;
   return {used, Lookup(intro, number, static_cast<char>(final), modifiers)};

@@ -101,9 +101,15 @@ class ChafaEncoder final : public PictureEncoder {
         chafa_symbol_map_unref(symbols);
         break;
       }
-      case GraphicsOutput::Sixel: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS); break;
-      case GraphicsOutput::Kitty: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY); break;
-      case GraphicsOutput::Iterm2: chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2); break;
+      case GraphicsOutput::Sixel:
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+        break;
+      case GraphicsOutput::Kitty:
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_KITTY);
+        break;
+      case GraphicsOutput::Iterm2:
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_ITERM2);
+        break;
     }
     if (output != GraphicsOutput::Symbols) {
       // The cell size the picture was made for, so that chafa takes its

@@ -176,7 +176,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
     if (screen_ == nullptr) {
       CloseFiles();
-      if (term == nullptr || *term == '\0') throw std::runtime_error("TERM is not set: it must name the terminal's type");
+      if (term == nullptr || *term == '\0')
+        throw std::runtime_error("TERM is not set: it must name the terminal's type");
       throw std::runtime_error(std::string("unknown terminal type \"") + term + "\" (set TERM to the terminal's type)");
     }
     set_term(screen_);
@@ -423,7 +424,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void StopForShell(pc::Machine& machine) {
     g_tstp = 0;
     ReleaseTerminal();
-    struct sigaction dfl {}, mine {};
+    struct sigaction dfl {
+    }, mine{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &mine);
@@ -534,8 +536,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   int PairFor(int fg, int bg) {
-    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(fg)) << 32) |
-                              static_cast<std::uint32_t>(bg);
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(fg)) << 32) | static_cast<std::uint32_t>(bg);
     const auto it = pairs_.find(key);
     if (it != pairs_.end()) return it->second;
     if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the terminal's own colours
@@ -599,8 +601,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
         while (c < cols && !(frame_valid_ && last[c] == now[static_cast<std::size_t>(c)])) {
           const std::uint16_t v = now[static_cast<std::size_t>(c)];
           last[c] = v;
-          run[static_cast<std::size_t>(n++)] =
-              MakeCell(glyphs_[v & 0xFF], looks_[static_cast<std::size_t>(v >> 8)]);
+          run[static_cast<std::size_t>(n++)] = MakeCell(glyphs_[v & 0xFF], looks_[static_cast<std::size_t>(v >> 8)]);
           ++c;
         }
         mvwadd_wchnstr(stdscr, r, start, run.data(), n);
@@ -790,7 +791,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   ColourDepth depth_ = ColourDepth::Mono;
   std::string ss_, se_, smkx_, rmkx_;
   std::array<wchar_t, 256> glyphs_{};
-  struct sigaction saved_stop_[3] {}, saved_winch_ {}, saved_tstp_ {}, saved_fatal_[6] {};
+  struct sigaction saved_stop_[3]{}, saved_winch_{}, saved_tstp_{}, saved_fatal_[6]{};
   bool signals_installed_ = false;
 
   int required_columns_ = 80, required_rows_ = 25;

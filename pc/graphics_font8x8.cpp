@@ -1889,11 +1889,46 @@ FF no-break space
 // upward, downward, to the left and to the right (0 none, 1 single,
 // 2 double).
 constexpr std::string_view kBoxArms =
-    "1100" "1110" "1120" "2210" "0210" "0120" "2220" "2200"   // B3-BA
-    "0220" "2020" "2010" "1020" "0110" "1001" "1011" "0111"   // BB-C2
-    "1101" "0011" "1111" "1102" "2201" "2002" "0202" "2022"   // C3-CA
-    "0222" "2202" "0022" "2222" "1022" "2011" "0122" "0211"   // CB-D2
-    "2001" "1002" "0102" "0201" "2211" "1122" "1010" "0101";  // D3-DA
+    "1100"
+    "1110"
+    "1120"
+    "2210"
+    "0210"
+    "0120"
+    "2220"
+    "2200"  // B3-BA
+    "0220"
+    "2020"
+    "2010"
+    "1020"
+    "0110"
+    "1001"
+    "1011"
+    "0111"  // BB-C2
+    "1101"
+    "0011"
+    "1111"
+    "1102"
+    "2201"
+    "2002"
+    "0202"
+    "2022"  // C3-CA
+    "0222"
+    "2202"
+    "0022"
+    "2222"
+    "1022"
+    "2011"
+    "0122"
+    "0211"  // CB-D2
+    "2001"
+    "1002"
+    "0102"
+    "0201"
+    "2211"
+    "1122"
+    "1010"
+    "0101";  // D3-DA
 
 constexpr int Hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -1917,9 +1952,7 @@ constexpr Glyph8x8 BoxGlyph(std::string_view arms) {
   if (right == 2) fill(double_v ? 2 : 3, 8, 2, 4);
   if (up == 2) fill(2, 4, -1, double_h ? 4 : 3);
   if (down == 2) fill(2, 4, double_h ? 2 : 3, 8);
-  auto in_band = [&](int x, int y) {
-    return x >= -1 && x <= 8 && y >= -1 && y <= 8 && band[y + 1][x + 1];
-  };
+  auto in_band = [&](int x, int y) { return x >= -1 && x <= 8 && y >= -1 && y <= 8 && band[y + 1][x + 1]; };
   auto interior = [&](int x, int y) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
@@ -1951,15 +1984,32 @@ constexpr Glyph8x8 RuleGlyph(int code) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
       switch (code) {
-        case 0xB0: on = (x + (y % 2 ? 2 : 0)) % 4 == 0; break;   // light shade
-        case 0xB1: on = (x + y) % 2 == 0; break;                 // medium shade
-        case 0xB2: on = (x + (y % 2 ? 0 : 2)) % 4 != 0; break;   // dark shade
-        case 0xDB: on = true; break;                             // full block
-        case 0xDC: on = y >= 4; break;                           // lower half
-        case 0xDD: on = x < 4; break;                            // left half
-        case 0xDE: on = x >= 4; break;                           // right half
-        case 0xDF: on = y < 4; break;                            // upper half
-        default: break;
+        case 0xB0:
+          on = (x + (y % 2 ? 2 : 0)) % 4 == 0;
+          break;  // light shade
+        case 0xB1:
+          on = (x + y) % 2 == 0;
+          break;  // medium shade
+        case 0xB2:
+          on = (x + (y % 2 ? 0 : 2)) % 4 != 0;
+          break;  // dark shade
+        case 0xDB:
+          on = true;
+          break;  // full block
+        case 0xDC:
+          on = y >= 4;
+          break;  // lower half
+        case 0xDD:
+          on = x < 4;
+          break;  // left half
+        case 0xDE:
+          on = x >= 4;
+          break;  // right half
+        case 0xDF:
+          on = y < 4;
+          break;  // upper half
+        default:
+          break;
       }
       if (on) g[y] = static_cast<std::uint8_t>(g[y] | (0x80 >> x));
     }
@@ -1973,7 +2023,8 @@ constexpr std::array<Glyph8x8, 256> BuildFont() {
   std::size_t pos = 0;
   auto next_line = [&]() {
     const std::size_t end = kSheet.find('\n', pos);
-    const std::string_view line = kSheet.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    const std::string_view line =
+        kSheet.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? kSheet.size() : end + 1;
     return line;
   };
@@ -1989,8 +2040,10 @@ constexpr std::array<Glyph8x8, 256> BuildFont() {
       if (art.size() != 8) throw "a glyph row is not 8 pixels wide";
       std::uint8_t bits = 0;
       for (int x = 0; x < 8; ++x) {
-        if (art[x] == '#') bits = static_cast<std::uint8_t>(bits | (0x80 >> x));
-        else if (art[x] != '.') throw "a glyph row holds something other than '#' and '.'";
+        if (art[x] == '#')
+          bits = static_cast<std::uint8_t>(bits | (0x80 >> x));
+        else if (art[x] != '.')
+          throw "a glyph row holds something other than '#' and '.'";
       }
       font[code][row] = bits;
     }

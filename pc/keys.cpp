@@ -8,10 +8,8 @@ namespace {
 // Scan codes of the US keyboard, indexed by the unshifted or shifted ASCII
 // character that the key types.
 std::uint8_t ScanOf(unsigned char c) {
-  static constexpr std::string_view rows[] = {
-      "1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-  static constexpr std::string_view shifted[] = {
-      "!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
+  static constexpr std::string_view rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+  static constexpr std::string_view shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
   static constexpr std::uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
   if (c == ' ') return 0x39;
   for (int r = 0; r < 4; ++r) {
@@ -25,11 +23,16 @@ std::uint8_t ScanOf(unsigned char c) {
 
 std::uint16_t CharWord(unsigned char c) {
   switch (c) {
-    case 8: return kBackSpace;
-    case 9: return kTab;
-    case 13: return kEnter;
-    case 27: return kEsc;
-    default: break;
+    case 8:
+      return kBackSpace;
+    case 9:
+      return kTab;
+    case 13:
+      return kEnter;
+    case 27:
+      return kEsc;
+    default:
+      break;
   }
   if (c >= 1 && c <= 26) {
     return static_cast<std::uint16_t>((ScanOf(static_cast<unsigned char>('a' + c - 1)) << 8) | c);
@@ -38,7 +41,8 @@ std::uint16_t CharWord(unsigned char c) {
 }
 
 std::uint16_t AltWord(char letter) {
-  return static_cast<std::uint16_t>(ScanOf(static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(letter)))) << 8);
+  return static_cast<std::uint16_t>(ScanOf(static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(letter))))
+                                    << 8);
 }
 
 std::vector<std::uint16_t> TextWords(std::string_view text) {

@@ -78,8 +78,8 @@ void Machine::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   std::uint8_t s = start;
   std::uint8_t e = end;
   const int height = CharHeight() > 0 ? CharHeight() : 8;
-  if ((bda_[bda::kEgaInfo] & 1) == 0 && adapter_ != Adapter::Cga && height > 8 && (start & 0x20) == 0 &&
-      start <= 7 && end <= 7) {
+  if ((bda_[bda::kEgaInfo] & 1) == 0 && adapter_ != Adapter::Cga && height > 8 && (start & 0x20) == 0 && start <= 7 &&
+      end <= 7) {
     s = static_cast<std::uint8_t>(start * height / 8);
     e = static_cast<std::uint8_t>((end + 1) * height / 8 - 1);
   }
@@ -126,12 +126,10 @@ void Machine::ScrollRect(int lines, bool up, std::uint8_t attr, int top, int lef
   const std::uint16_t blank = static_cast<std::uint16_t>(' ' | (attr << 8));
   if (up) {
     for (int r = top; r <= bottom; ++r)
-      for (int c = left; c <= right; ++c)
-        put(r, c, r + lines <= bottom ? Cell(page, r + lines, c) : blank);
+      for (int c = left; c <= right; ++c) put(r, c, r + lines <= bottom ? Cell(page, r + lines, c) : blank);
   } else {
     for (int r = bottom; r >= top; --r)
-      for (int c = left; c <= right; ++c)
-        put(r, c, r - lines >= top ? Cell(page, r - lines, c) : blank);
+      for (int c = left; c <= right; ++c) put(r, c, r - lines >= top ? Cell(page, r - lines, c) : blank);
   }
   Touch();
 }
@@ -218,9 +216,12 @@ void Machine::LoadRomFont(int height) {
 
 int Machine::DisplayCombinationCode() const {
   switch (adapter_) {
-    case Adapter::Vga: return 8;
-    case Adapter::Cga: return 2;
-    case Adapter::Ega: return -1;  // the EGA BIOS does not know this service
+    case Adapter::Vga:
+      return 8;
+    case Adapter::Cga:
+      return 2;
+    case Adapter::Ega:
+      return -1;  // the EGA BIOS does not know this service
   }
   return -1;
 }

@@ -20,14 +20,14 @@ enum class Adapter { Cga, Ega, Vga };
 // BIOS data-area offsets (segment 0040h) the programs and the model use.
 namespace bda {
 inline constexpr std::size_t kVideoMode = 0x49;
-inline constexpr std::size_t kColumns = 0x4A;        // 16-bit
-inline constexpr std::size_t kPageStart = 0x4E;      // 16-bit
-inline constexpr std::size_t kCursorPos = 0x50;      // 8 pages x (column, row)
+inline constexpr std::size_t kColumns = 0x4A;    // 16-bit
+inline constexpr std::size_t kPageStart = 0x4E;  // 16-bit
+inline constexpr std::size_t kCursorPos = 0x50;  // 8 pages x (column, row)
 inline constexpr std::size_t kCursorEnd = 0x60;
 inline constexpr std::size_t kCursorStart = 0x61;
 inline constexpr std::size_t kActivePage = 0x62;
 inline constexpr std::size_t kRowsMinusOne = 0x84;
-inline constexpr std::size_t kCharHeight = 0x85;     // 16-bit
+inline constexpr std::size_t kCharHeight = 0x85;  // 16-bit
 inline constexpr std::size_t kEgaInfo = 0x87;
 }  // namespace bda
 
@@ -79,20 +79,20 @@ class Machine {
   void Touch() { ++generation_; }
 
   // --- BIOS video services (interrupt 10h) -----------------------------
-  void SetMode(std::uint8_t mode);                                 // 00h
-  void SetCursorShape(std::uint8_t start, std::uint8_t end);       // 01h
-  void SetCursorPos(int page, int row, int column);                // 02h, 0-based
-  CursorPos GetCursorPos(int page) const;                          // 03h
-  void SelectActivePage(int page);                                 // 05h
+  void SetMode(std::uint8_t mode);                                                          // 00h
+  void SetCursorShape(std::uint8_t start, std::uint8_t end);                                // 01h
+  void SetCursorPos(int page, int row, int column);                                         // 02h, 0-based
+  CursorPos GetCursorPos(int page) const;                                                   // 03h
+  void SelectActivePage(int page);                                                          // 05h
   void ScrollUp(int lines, std::uint8_t attr, int top, int left, int bottom, int right);    // 06h
   void ScrollDown(int lines, std::uint8_t attr, int top, int left, int bottom, int right);  // 07h
-  std::uint16_t ReadCharAttr(int page) const;                      // 08h
-  void WriteCharAttr(int page, std::uint8_t ch, std::uint8_t attr, int count);  // 09h
-  void Teletype(std::uint8_t ch, std::uint8_t color);              // 0Eh, active page
-  void SetPaletteRegister(int reg, std::uint8_t value);            // 10h/00h
+  std::uint16_t ReadCharAttr(int page) const;                                               // 08h
+  void WriteCharAttr(int page, std::uint8_t ch, std::uint8_t attr, int count);              // 09h
+  void Teletype(std::uint8_t ch, std::uint8_t color);                                       // 0Eh, active page
+  void SetPaletteRegister(int reg, std::uint8_t value);                                     // 10h/00h
   std::uint8_t PaletteRegister(int reg) const { return palette_[reg & 15]; }
-  void LoadRomFont(int height);                                    // 11h/11h, 12h, 14h
-  int RowsQuery() const { return Rows() - 1; }                     // 11h/30h (DL)
+  void LoadRomFont(int height);                 // 11h/11h, 12h, 14h
+  int RowsQuery() const { return Rows() - 1; }  // 11h/30h (DL)
   // 1Ah/00h: the active display code, or -1 when the BIOS does not answer.
   int DisplayCombinationCode() const;
   // 12h/BL=10h: true when an EGA (or better) answers.
@@ -111,8 +111,8 @@ class Machine {
   // Puts a BIOS key word (scan code high, character low) into the buffer;
   // false when the buffer is full, as the BIOS drops the key and beeps.
   bool PushKey(std::uint16_t word);
-  bool KeyWaiting() const { return !keys_.empty(); }   // 01h
-  std::uint16_t ReadKeyWord();                          // 00h; 0 when empty
+  bool KeyWaiting() const { return !keys_.empty(); }  // 01h
+  std::uint16_t ReadKeyWord();                        // 00h; 0 when empty
   std::size_t KeysBuffered() const { return keys_.size(); }
 
   // --- Speaker -------------------------------------------------------
@@ -146,7 +146,7 @@ struct Rgb {
 };
 Rgb EgaColour(std::uint8_t value);
 // Default palette register contents after a mode set.
-inline constexpr std::array<std::uint8_t, 16> kDefaultPalette = {
-    0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+inline constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                 56, 57, 58, 59, 60, 61, 62, 63};
 
 }  // namespace pc

@@ -126,8 +126,7 @@ void DrawOrbitTrace(int x0, int y0, const OrbitPoints& table) {
   pc::GraphicsAdapter& g = Graphics();
   g.SetColor(15);
   for (std::size_t i = 1; i <= 200; ++i) {
-    g.Line(x0 + table.x[i - 1], y0 - Nearest(0.85 * table.y[i - 1]), x0 + table.x[i],
-           y0 - Nearest(0.85 * table.y[i]));
+    g.Line(x0 + table.x[i - 1], y0 - Nearest(0.85 * table.y[i - 1]), x0 + table.x[i], y0 - Nearest(0.85 * table.y[i]));
   }
 }
 

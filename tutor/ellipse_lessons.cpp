@@ -42,9 +42,9 @@ struct TextLine {
 };
 
 constexpr TextLine kEquations[] = {
-    {400, 60, "a  = c  + b"},  {400, 56, " 2    2    2"}, {400, 80, "e = c/a"},
-    {400, 100, "p = a*(1 - e )"}, {400, 96, "            2"}, {400, 120, "r  = a*(1 - e)"},
-    {400, 124, " p"},           {400, 140, "r  = a*(1 + e)"}, {400, 144, " a"},
+    {400, 60, "a  = c  + b"},   {400, 56, " 2    2    2"},    {400, 80, "e = c/a"}, {400, 100, "p = a*(1 - e )"},
+    {400, 96, "            2"}, {400, 120, "r  = a*(1 - e)"}, {400, 124, " p"},     {400, 140, "r  = a*(1 + e)"},
+    {400, 144, " a"},
 };
 
 // The explanations of the four lessons (x 16) and their prompt lines.
@@ -153,11 +153,10 @@ ui::KeyCode ReadVariationKey() {
 }
 
 void FillEllipseBar(ui::CommandBar& bar) {
-  ui::BuildCommandBar(bar, kBarRow, kBarFirstColumn,
-                      {"All_about <a>", "All_about <e>", "All_about <p>", "All_about <r>", "<Q>uit"},
-                      {"Learn about Semi-major Axis - a", "Learn about Eccentricity - e",
-                       "Learn about Semi-Latus Rectum - p", "Learn about Radii of Perigee and Apogee",
-                       "Quit and Return to Last Menu"});
+  ui::BuildCommandBar(
+      bar, kBarRow, kBarFirstColumn, {"All_about <a>", "All_about <e>", "All_about <p>", "All_about <r>", "<Q>uit"},
+      {"Learn about Semi-major Axis - a", "Learn about Eccentricity - e", "Learn about Semi-Latus Rectum - p",
+       "Learn about Radii of Perigee and Apogee", "Quit and Return to Last Menu"});
 }
 
 }  // namespace

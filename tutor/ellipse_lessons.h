@@ -17,13 +17,13 @@ namespace tutor {
 // top-left pixel is screen pixel (2, 2)). Horizontal lengths are screen
 // pixels; vertical ones are corrected for the pixel shape.
 struct EllipseGeometry {
-  int c = 0;             // centre to focus, horizontal
-  int b = 0;             // semi-minor axis, vertical
-  int p = 0;             // semi-latus rectum, vertical
-  int xc = 0, cy = 0;    // centre
+  int c = 0;                                     // centre to focus, horizontal
+  int b = 0;                                     // semi-minor axis, vertical
+  int p = 0;                                     // semi-latus rectum, vertical
+  int xc = 0, cy = 0;                            // centre
   int left = 0, right = 0, top = 0, bottom = 0;  // L, R, T, B
-  int focus = 0;         // x of the right-hand focus, F
-  int m = 0;             // half of c + a: where the radius labels go
+  int focus = 0;                                 // x of the right-hand focus, F
+  int m = 0;                                     // half of c + a: where the radius labels go
 };
 // xasp and yasp are the adapter's pixel aspect ratio (7750 and 10000).
 EllipseGeometry EllipseFigureGeometry(int a, double e, bool withPlanet, int xasp, int yasp);

@@ -85,8 +85,8 @@ class Canvas {
     dx /= n;
     dy /= n;
     const double bx = x - dx * length, by = y - dy * length;
-    FillTriangle(x + 0.5, y + 0.5, bx - dy * half_width + 0.5, by + dx * half_width + 0.5,
-                 bx + dy * half_width + 0.5, by - dx * half_width + 0.5, c);
+    FillTriangle(x + 0.5, y + 0.5, bx - dy * half_width + 0.5, by + dx * half_width + 0.5, bx + dy * half_width + 0.5,
+                 by - dx * half_width + 0.5, c);
   }
 
   // A letter of the 8 x 8 font with the top-left of its cell at (x, y).
@@ -145,10 +145,9 @@ bool IsLand(double nx, double ny, double nz) {
     double x, y, z, r;
   };
   static const Blob blobs[] = {
-      {-0.35, -0.45, 0.82, 0.42},  // a northern continent
-      {-0.05, 0.25, 0.96, 0.30},   // its southern neighbour
-      {0.10, 0.55, 0.83, 0.22},
-      {0.62, -0.30, 0.72, 0.30},   // across the ocean
+      {-0.35, -0.45, 0.82, 0.42},                             // a northern continent
+      {-0.05, 0.25, 0.96, 0.30},                              // its southern neighbour
+      {0.10, 0.55, 0.83, 0.22},   {0.62, -0.30, 0.72, 0.30},  // across the ocean
       {0.70, 0.20, 0.68, 0.18},
   };
   double f = 0;
@@ -269,8 +268,8 @@ IndexedPicture PaintLogo() {
   ForSphere(130, 34, 17, 17 * 0.775, [&](int x, int y, double nx, double ny, double nz) {
     const double light = Lit(nx, ny, nz);
     std::uint8_t c = light > 0.75 ? 15 : 7;
-    for (const auto& cr : {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.18}, {0.1, -0.5, 0.14},
-                           {-0.45, 0.35, 0.12}}) {
+    for (const auto& cr :
+         {std::array<double, 3>{-0.3, -0.2, 0.22}, {0.25, 0.3, 0.18}, {0.1, -0.5, 0.14}, {-0.45, 0.35, 0.12}}) {
       if ((nx - cr[0]) * (nx - cr[0]) + (ny - cr[1]) * (ny - cr[1]) < cr[2] * cr[2]) c = 8;
     }
     if (light < 0.15 && ((x + y) & 1)) c = 8;

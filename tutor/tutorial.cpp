@@ -1,6 +1,5 @@
 #include "tutor/tutorial.h"
 
-
 #include "tutor/help_screens.h"
 #include "tutor/lessons.h"
 #include "ui/boxes.h"
@@ -35,11 +34,11 @@ void FillMainBar(CommandBar& bar) {
 }
 
 void FillLearnBar(CommandBar& bar) {
-  BuildCommandBar(bar, 5, 2, {"<E>llipse", "<C>oord", "<V>ectors", "<O>rbit_Elements", "<H>elp", "<Q>uit"},
-                  {"Learn about Ellipses", "Learn about the Geocentric Equatorial Coordinate System",
-                   "Learn about the Vectors used to Describe Orbits",
-                   "Learn about the Parameters used to Characterize Orbits", "Get Additional Help",
-                   "Quit This Level and Return to Main Menu"});
+  BuildCommandBar(
+      bar, 5, 2, {"<E>llipse", "<C>oord", "<V>ectors", "<O>rbit_Elements", "<H>elp", "<Q>uit"},
+      {"Learn about Ellipses", "Learn about the Geocentric Equatorial Coordinate System",
+       "Learn about the Vectors used to Describe Orbits", "Learn about the Parameters used to Characterize Orbits",
+       "Get Additional Help", "Quit This Level and Return to Main Menu"});
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace ui {
 
-inline constexpr char kBoxTopLeft = '\xDA', kBoxTopRight = '\xBF', kBoxBottomLeft = '\xC0',
-                      kBoxBottomRight = '\xD9', kBoxHorizontal = '\xC4', kBoxVertical = '\xB3';
+inline constexpr char kBoxTopLeft = '\xDA', kBoxTopRight = '\xBF', kBoxBottomLeft = '\xC0', kBoxBottomRight = '\xD9',
+                      kBoxHorizontal = '\xC4', kBoxVertical = '\xB3';
 
 struct CommandBar {
   std::array<FixedString<18>, 12> labels{};

@@ -16,15 +16,24 @@ bool g_restore_armed = false;
 
 const char* RunTimeErrorMessage(int code) {
   switch (code) {
-    case 200: return "Division by Zero";
-    case 201: return "Variable or Array Index Out of Range";
-    case 202: return "Stack Overflow";
-    case 203: return "Out of Memory";
-    case 204: return "Invalid Pointer Operation";
-    case 205: return "Floating Point Overflow";
-    case 206: return "Floating Point Underflow";
-    case 207: return "Invalid Floating Point Operation";
-    default: return "Unexpected Failure of the Program";
+    case 200:
+      return "Division by Zero";
+    case 201:
+      return "Variable or Array Index Out of Range";
+    case 202:
+      return "Stack Overflow";
+    case 203:
+      return "Out of Memory";
+    case 204:
+      return "Invalid Pointer Operation";
+    case 205:
+      return "Floating Point Overflow";
+    case 206:
+      return "Floating Point Underflow";
+    case 207:
+      return "Invalid Floating Point Operation";
+    default:
+      return "Unexpected Failure of the Program";
   }
 }
 }  // namespace

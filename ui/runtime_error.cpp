@@ -8,8 +8,7 @@
 
 namespace ui {
 
-RunTimeError::RunTimeError(int errorCode)
-    : std::runtime_error(RunTimeErrorText(errorCode)), code(errorCode) {}
+RunTimeError::RunTimeError(int errorCode) : std::runtime_error(RunTimeErrorText(errorCode)), code(errorCode) {}
 
 int RunTimeErrorCode(const std::exception& failure) {
   if (const auto* e = dynamic_cast<const RunTimeError*>(&failure)) return e->code;

@@ -96,7 +96,8 @@ void InitScreen(Profile profile) {
     g_startup.startMode = g_machine->VideoMode();
     g_startup.startPage = g_machine->ActivePage();
     g_startup.startEgaInfo = g_machine->EgaInfo();
-    if (AdapterPresent() && g_machine->RowsQuery() > 24) g_startup.startMode = static_cast<std::uint16_t>(g_startup.startMode + 256);
+    if (AdapterPresent() && g_machine->RowsQuery() > 24)
+      g_startup.startMode = static_cast<std::uint16_t>(g_startup.startMode + 256);
     g_startup.currentMode = g_startup.startMode;
     g_startup.startAttribute = U8(g_machine->ReadCharAttr(g_startup.startPage) >> 8);
     ConsoleOutput.Open();

@@ -20,9 +20,9 @@ using KeyCode = std::uint16_t;
 namespace kc {
 inline constexpr KeyCode kBackSpace = 8, kTab = 9, kEnter = 13, kCtrlX = 24, kEsc = 27;
 inline constexpr KeyCode kF1 = 187, kF10 = 196;
-inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, kLeft = 203,
-                         kRight = 205, kGreyPlus = 206, kEnd = 207, kDown = 208, kPgDn = 209,
-                         kIns = 210, kDel = 211, kShiftLeft = 235, kShiftRight = 237;
+inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, kLeft = 203, kRight = 205,
+                         kGreyPlus = 206, kEnd = 207, kDown = 208, kPgDn = 209, kIns = 210, kDel = 211,
+                         kShiftLeft = 235, kShiftRight = 237;
 }  // namespace kc
 
 struct TextWindow {

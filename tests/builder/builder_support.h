@@ -136,8 +136,7 @@ inline CompileResult CompileFortran(const std::string& source, const ScratchDir&
   const std::string obj = dir.File(std::string(stem) + ".o");
   const std::string log = dir.File(std::string(stem) + ".log");
   WriteFile(src, source);
-  const std::string command =
-      "gfortran -c -ffixed-form -std=legacy -o '" + obj + "' '" + src + "' >'" + log + "' 2>&1";
+  const std::string command = "gfortran -c -ffixed-form -std=legacy -o '" + obj + "' '" + src + "' >'" + log + "' 2>&1";
   const int status = std::system(command.c_str());
   CompileResult result;
   result.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

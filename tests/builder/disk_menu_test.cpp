@@ -61,12 +61,12 @@ TEST(DosMask, WildcardsMatchCaseInsensitively) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"NEW.FOR", "*.FOR", true},   {"new.for", "*.FOR", true},   {"NEW.FOR", "*.for", true},
-      {"NEW.STR", "*.FOR", false},  {"NEWFOR", "*.FOR", false},   {"README", "*.*", true},
-      {"a.b.c", "*.*", true},       {"NEW", "NEW.*", true},       {"NEW.X", "NEW.*", true},
-      {"NEWER", "NEW.*", false},    {"A1.F", "A?.F", true},       {"A.F", "A?.F", false},
-      {"abc", "*", true},           {"abc", "a*c", true},         {"abcd", "a*c", false},
-      {"axxbxxc", "a*b*c", true},   {"NEW.FOR", "NEW.FOR", true}, {"NEW.FORX", "NEW.FOR", false},
+      {"NEW.FOR", "*.FOR", true},  {"new.for", "*.FOR", true},   {"NEW.FOR", "*.for", true},
+      {"NEW.STR", "*.FOR", false}, {"NEWFOR", "*.FOR", false},   {"README", "*.*", true},
+      {"a.b.c", "*.*", true},      {"NEW", "NEW.*", true},       {"NEW.X", "NEW.*", true},
+      {"NEWER", "NEW.*", false},   {"A1.F", "A?.F", true},       {"A.F", "A?.F", false},
+      {"abc", "*", true},          {"abc", "a*c", true},         {"abcd", "a*c", false},
+      {"axxbxxc", "a*b*c", true},  {"NEW.FOR", "NEW.FOR", true}, {"NEW.FORX", "NEW.FOR", false},
   };
   for (const auto& c : cases) EXPECT_EQ(host::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
@@ -293,8 +293,7 @@ TEST_F(Directories, DirectoryThatCannotBeCreated) {
   MakeFile("plainfile");
   ASSERT_TRUE(Change({key::kGreyMinus}, "plainfile/sub", {key::kEnter, key::CharWord('Y'), key::kEnter}));
   EXPECT_EQ(host.bells(), 2);
-  EXPECT_NE(Row(2).find(" I Can't create it. Invalid Drive or Syntax. Hit any key to Continue... "),
-            std::string::npos);
+  EXPECT_NE(Row(2).find(" I Can't create it. Invalid Drive or Syntax. Hit any key to Continue... "), std::string::npos);
   EXPECT_EQ(Cwd(), dir.string());
   // A path on a drive: no drive exists, so nothing is made.
   ASSERT_TRUE(Change({key::kGreyMinus}, "D:\\WORK", {key::kEnter, key::CharWord('y'), key::kEnter}));
@@ -395,8 +394,7 @@ TEST_F(DiskMenu, NameEditWithCtrlXKeepsTheName) {
 // Bad input: each gets its message box, and the Disk menu goes on (its bar
 // runs again: the summary is back on the explanation line).
 TEST_F(DiskMenu, BadFilesGetAMessageAndTheMenuGoesOn) {
-  const std::uint16_t d = key::CharWord('d'), r = key::CharWord('r'), w = key::CharWord('w'),
-                      y = key::CharWord('y');
+  const std::uint16_t d = key::CharWord('d'), r = key::CharWord('r'), w = key::CharWord('w'), y = key::CharWord('y');
   const struct {
     const char* what;
     std::string name;

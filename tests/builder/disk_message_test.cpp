@@ -1,8 +1,9 @@
+#include "builder/disk_message.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "builder/disk_message.h"
 #include "disk_support.h"
 #include "ui/boxes.h"
 

@@ -1,3 +1,5 @@
+#include "builder/generator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "builder/generator.h"
 #include "builder_support.h"
 
 using namespace builder;
@@ -76,8 +77,8 @@ TEST(GeneratorHelpers, RemoveBlanks) {
 
 TEST(GeneratorHelpers, StripDimensions) {
   const std::pair<const char*, const char*> cases[] = {
-      {"RMat(8,10)", "RMat"}, {"A(2)B(3)", "AB(3)"}, {"X(3", "X"}, {"NAME", "NAME"},
-      {"FNAME*14", "FNAME*14"}, {"M(10)", "M"},   {"", ""},
+      {"RMat(8,10)", "RMat"},   {"A(2)B(3)", "AB(3)"}, {"X(3", "X"}, {"NAME", "NAME"},
+      {"FNAME*14", "FNAME*14"}, {"M(10)", "M"},        {"", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(StripDimensions(in), out) << in;
 }
@@ -109,13 +110,13 @@ void LayOutSub1(BuilderState& state) {
   std::vector<VariableEntry> vars;
   vars.push_back(Var("M(10)", fortran_type::Real4, usage::Output, "output vector"));
   for (int i = 12; i >= 10; --i) {
-    vars.push_back(Var("ARGUMENT" + std::to_string(i), fortran_type::Real4, usage::Output,
-                       "output " + std::to_string(i)));
+    vars.push_back(
+        Var("ARGUMENT" + std::to_string(i), fortran_type::Real4, usage::Output, "output " + std::to_string(i)));
   }
   vars.push_back(Var("FNAME*14", fortran_type::Character, usage::Input, "file name"));
   for (int i = 9; i >= 1; --i) {
-    vars.push_back(Var("ARGUMENT0" + std::to_string(i), fortran_type::Real4, usage::Input,
-                       "input " + std::to_string(i)));
+    vars.push_back(
+        Var("ARGUMENT0" + std::to_string(i), fortran_type::Real4, usage::Input, "input " + std::to_string(i)));
   }
   PutModule(state, 1, "SUB1", 4, "Sums many arguments", {"Adds up its many inputs.", "Second line."}, vars);
 }
@@ -167,8 +168,8 @@ TEST(Generator, EmptyTableGivesAnEmptyText) {
 TEST(Generator, EmbeddedBlanksAreRemovedExceptInCalledTableNames) {
   BuilderState state;
   ResetBuilderState(state);
-  ModuleRecord& r = PutModule(state, 1, "MY SUB", 2, "t", {},
-                              {Var("MY VAR", fortran_type::Real4, usage::Input, "spaced")});
+  ModuleRecord& r =
+      PutModule(state, 1, "MY SUB", 2, "t", {}, {Var("MY VAR", fortran_type::Real4, usage::Input, "spaced")});
   PutModule(state, 2, "OT HER", 2);
   Call(r, 2);
   const std::string text = ModuleText(r, state);
@@ -203,8 +204,9 @@ TEST(Generator, ModuleWithoutVariables) {
   EXPECT_EQ(text.find("Variable_Name"), std::string::npos);
   EXPECT_EQ(text.find(" ---"), std::string::npos);
   // An empty overview gives the label line alone.
-  EXPECT_EQ(Between(text, OverlayText(kBlankBox, "    Date: ", 3), OverlayText(kBlankBox, " Support Modules:  NONE", 2)),
-            (std::vector<std::string>{kBlankBox, OverlayText(kBlankBox, " Overview: ", 2), kBlankBox}));
+  EXPECT_EQ(
+      Between(text, OverlayText(kBlankBox, "    Date: ", 3), OverlayText(kBlankBox, " Support Modules:  NONE", 2)),
+      (std::vector<std::string>{kBlankBox, OverlayText(kBlankBox, " Overview: ", 2), kBlankBox}));
   EXPECT_EQ(Between(text, "      IMPLICIT LOGICAL (A-Z)", "      RETURN"), (std::vector<std::string>{"", "", ""}));
 }
 
@@ -212,9 +214,8 @@ TEST(Generator, FunctionResultTypesAndEmptyArgumentLists) {
   BuilderState state;
   ResetBuilderState(state);
   const std::pair<std::int16_t, const char*> cases[] = {
-      {3, "      REAL*4 FUNCTION F()"},    {4, "      REAL*8 FUNCTION F()"},
-      {5, "      INTEGER*4 FUNCTION F()"}, {6, "      INTEGER*2 FUNCTION F()"},
-      {7, "      LOGICAL FUNCTION F()"},   {8, "      CHARACTER FUNCTION F()"},
+      {3, "      REAL*4 FUNCTION F()"},    {4, "      REAL*8 FUNCTION F()"},     {5, "      INTEGER*4 FUNCTION F()"},
+      {6, "      INTEGER*2 FUNCTION F()"}, {7, "      LOGICAL FUNCTION F()"},    {8, "      CHARACTER FUNCTION F()"},
       {9, "      COMPLEX FUNCTION F()"},   {10, "      COMPLEX*8 FUNCTION F()"},
   };
   for (const auto& [type, header] : cases) {
@@ -265,7 +266,8 @@ TEST(Generator, LongAuthorAndOverviewLinesEndAtColumn72) {
   ResetBuilderState(state);
   state.userName = std::string(50, 'N');
   state.officeSymbol = std::string(8, 'O');  // 50 + 2 + 8 = 60 characters
-  const ModuleRecord& r = PutModule(state, 1, "A", 2, "", {std::string(59, 'a'), std::string(60, 'b'), std::string(70, 'c')});
+  const ModuleRecord& r =
+      PutModule(state, 1, "A", 2, "", {std::string(59, 'a'), std::string(60, 'b'), std::string(70, 'c')});
   std::string text = ModuleText(r, state);
   EXPECT_TRUE(HasLine(text, "*   Author: " + std::string(50, 'N') + ", " + std::string(8, 'O')));
   EXPECT_TRUE(HasLine(text, "* Overview: " + std::string(59, 'a') + "*"));
@@ -306,8 +308,8 @@ TEST(Generator, DeclarationsStopAtTheFirstEmptySlot) {
 TEST(Generator, EqualNamesBothAppear) {
   BuilderState state;
   ResetBuilderState(state);
-  const ModuleRecord& r = PutModule(state, 1, "S", 2, "", {},
-                                    {Var("X", 1, usage::Input, "one"), Var("X", 1, usage::Input, "two")});
+  const ModuleRecord& r =
+      PutModule(state, 1, "S", 2, "", {}, {Var("X", 1, usage::Input, "one"), Var("X", 1, usage::Input, "two")});
   const std::string text = ModuleText(r, state);
   EXPECT_EQ(Lines(text)[0], "      SUBROUTINE S(X, X)");
   EXPECT_NE(text.find("Real*4 one"), std::string::npos);
@@ -325,8 +327,7 @@ TEST(Generator, LongDeclarationListsStartNewStatements) {
   // The counter starts at 7 + 8 = 15 and is 58 after three names: a fourth
   // of 13 characters would reach 71, so it opens the next statement.
   EXPECT_EQ(Between(text, "      IMPLICIT LOGICAL (A-Z)", "      RETURN"),
-            (std::vector<std::string>{"", "",
-                                      "      LOGICAL LOGICALNAME10, LOGICALNAME11, LOGICALNAME12",
+            (std::vector<std::string>{"", "", "      LOGICAL LOGICALNAME10, LOGICALNAME11, LOGICALNAME12",
                                       "      LOGICAL LOGICALNAME13, LOGICALNAME14, LOGICALNAME15",
                                       "      LOGICAL LOGICALNAME16, LOGICALNAME17, LOGICALNAME18",
                                       "      LOGICAL LOGICALNAME19, LOGICALNAME20, LOGICALNAME21", "", ""}));

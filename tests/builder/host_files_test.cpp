@@ -98,7 +98,7 @@ TEST_F(Files, ExistsReadWholeAndRemove) {
 }
 
 TEST_F(Files, WhatCannotBeReadOrReplaced) {
-  EXPECT_EQ(files.OpenForReading(dir.path()), nullptr);           // a directory
+  EXPECT_EQ(files.OpenForReading(dir.path()), nullptr);  // a directory
   EXPECT_EQ(files.CreateForWriting(dir.path()), nullptr);
   EXPECT_EQ(files.CreateForWriting(dir.File("no/such")), nullptr);  // no such directory
   EXPECT_EQ(files.CreateForWriting(""), nullptr);

@@ -1,9 +1,10 @@
+#include "builder/main_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../support/fixture.h"
-#include "builder/main_menu.h"
 #include "ui/exit.h"
 #include "ui/screen.h"
 
@@ -41,7 +42,7 @@ TEST_F(MainMenu, FirstScreen) {
   EXPECT_FALSE(Run());
   EXPECT_EQ(machine.Rows(), 43);
   EXPECT_EQ(Row(4, 2, 36), "<C>reate  <P>rogram  <H>elp  <Q>uit");
-  EXPECT_EQ(Attr(2, 4), 0x71);   // Create highlighted
+  EXPECT_EQ(Attr(2, 4), 0x71);  // Create highlighted
   EXPECT_EQ(Attr(12, 4), 0x1F);
   EXPECT_NE(Row(2).find("Define FORTRAN Program Architecture"), std::string::npos);
   EXPECT_NE(Row(1).find(" COMMAND EXPLANATION "), std::string::npos);

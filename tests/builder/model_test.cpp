@@ -1,8 +1,9 @@
+#include "builder/model.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "builder/model.h"
 #include "builder_support.h"
 
 using namespace builder;
@@ -51,12 +52,12 @@ TEST_F(Model, CapacityFollowsTheMemoryReserve) {
     int capacity;
   } cases[] = {
       {0, 0},
-      {MemoryReserve, 0},               // not more than the reserve: nothing fits
-      {MemoryReserve + 1, 1},           // the last record may take free memory below it
-      {MemoryReserve + r, 1},           // exactly the reserve left: stop
+      {MemoryReserve, 0},      // not more than the reserve: nothing fits
+      {MemoryReserve + 1, 1},  // the last record may take free memory below it
+      {MemoryReserve + r, 1},  // exactly the reserve left: stop
       {MemoryReserve + r + 1, 2},
       {MemoryReserve + 9 * r + 1, 10},
-      {MemoryReserve + 100 * r, 30},    // never more than 30
+      {MemoryReserve + 100 * r, 30},  // never more than 30
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.budget);
@@ -73,8 +74,8 @@ TEST_F(Model, CapacityFollowsTheMemoryReserve) {
 
 TEST_F(Model, ClearModuleRecordEmptiesEveryField) {
   ResetBuilderState(state);
-  ModuleRecord& r = PutModule(state, 2, "ABC", 5, "Title", {"line"},
-                              {Var("X(3)", fortran_type::Character, usage::Input, "desc")});
+  ModuleRecord& r =
+      PutModule(state, 2, "ABC", 5, "Title", {"line"}, {Var("X(3)", fortran_type::Character, usage::Input, "desc")});
   Call(r, 1);
   ClearModuleRecord(r);
   EXPECT_TRUE(r.name.empty());

@@ -206,7 +206,7 @@ TEST_F(ModuleList, FunctionTypeFromTheChoiceBox) {
   EXPECT_FALSE(Run([&] { builder::EditModuleTypes(count); }));
   EXPECT_NE(Row(13).find("Select The Function Type"), std::string::npos);
   EXPECT_NE(Row(23).find("X = Double Precision COMPLEX "), std::string::npos);
-  EXPECT_EQ(Attr(40, 13), 0x71);  // blue on light grey
+  EXPECT_EQ(Attr(40, 13), 0x71);                                             // blue on light grey
   EXPECT_EQ(table().Entry(1).moduleType, builder::module_type::Subroutine);  // no way out without a letter
 
   Fresh();  // what the interrupted run left

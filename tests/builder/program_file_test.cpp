@@ -1,9 +1,10 @@
+#include "builder/program_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "builder/program_file.h"
 #include "disk_support.h"
 
 using namespace builder;
@@ -52,7 +53,8 @@ TEST_F(ProgramFile, AFullDiskKeepsTheOldFileAndTheModel) {
   faults.diskSpace = 1000;
   host::PosixFiles().SetFaults(faults);
   Key('y');
-  EXPECT_EQ(MessageOf(WriteProgramFile), (Lines{"Disk Error in Writing NEW.FOR", "Most Likely a Full Disk...  Hit Any"}));
+  EXPECT_EQ(MessageOf(WriteProgramFile),
+            (Lines{"Disk Error in Writing NEW.FOR", "Most Likely a Full Disk...  Hit Any"}));
   EXPECT_EQ(ReadFile(programPath()), "old");
   EXPECT_EQ(dir.Names(), (Lines{"NEW.FOR"}));
   EXPECT_EQ(Model(), model);

@@ -1,3 +1,5 @@
+#include "builder/record_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "builder/record_format.h"
 #include "builder_support.h"
 
 using namespace builder;
@@ -111,7 +112,9 @@ TEST_F(Records, DamagedFieldsReadAsSafeValues) {
       {"name length 255", 0, {255}, [](const ModuleRecord& r) { EXPECT_EQ(r.name.size(), 6u); }},
       {"title length 49", 9, {49}, [](const ModuleRecord& r) { EXPECT_EQ(r.title.size(), 48u); }},
       {"variable name length 21", v1, {21}, [](const ModuleRecord& r) { EXPECT_EQ(r.variables[0].name.size(), 20u); }},
-      {"description length 200", v1 + 25, {200},
+      {"description length 200",
+       v1 + 25,
+       {200},
        [](const ModuleRecord& r) { EXPECT_EQ(r.variables[0].description.size(), 40u); }},
       {"moduleType 0", 7, {0, 0}, [](const ModuleRecord& r) { EXPECT_EQ(r.moduleType, 2); }},
       {"moduleType 11", 7, {11, 0}, [](const ModuleRecord& r) { EXPECT_EQ(r.moduleType, 2); }},

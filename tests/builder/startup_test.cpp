@@ -15,9 +15,7 @@ namespace key = pc::key;
 
 struct Startup : BuilderScreen {
   ui::FixedString<78> name, office, date;
-  void Ask() {
-    builder::AskUserIdentity(name, office, date);
-  }
+  void Ask() { builder::AskUserIdentity(name, office, date); }
 };
 
 TEST(UpcaseExceptHexPrefix, KeepsOnlyALowerXBeforeADigit) {
@@ -25,8 +23,14 @@ TEST(UpcaseExceptHexPrefix, KeepsOnlyALowerXBeforeADigit) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"john x1 doe", "JOHN x1 DOE"}, {"taxi", "TAXI"}, {"box9", "BOx9"}, {"x", "X"},
-      {"X1", "X1"},                   {"xx1", "Xx1"},   {"x0f, y9", "x0F, Y9"}, {"", ""},
+      {"john x1 doe", "JOHN x1 DOE"},
+      {"taxi", "TAXI"},
+      {"box9", "BOx9"},
+      {"x", "X"},
+      {"X1", "X1"},
+      {"xx1", "Xx1"},
+      {"x0f, y9", "x0F, Y9"},
+      {"", ""},
       {"a-z {}~", "A-Z {}~"},
   };
   for (const auto& c : cases) EXPECT_EQ(builder::UpcaseExceptHexPrefix(c.in), c.out) << c.in;

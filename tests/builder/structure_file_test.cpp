@@ -1,10 +1,11 @@
+#include "builder/structure_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "builder/record_format.h"
-#include "builder/structure_file.h"
 #include "disk_support.h"
 
 using namespace builder;
@@ -49,7 +50,8 @@ TEST_F(StructureFile, WritingClosesTheGaps) {
   WriteStructureFile();
   const std::string file = ReadFile(structurePath());
   ASSERT_EQ(file.size(), 3 * RecordSize);
-  EXPECT_EQ(file.substr(2 * RecordSize, 5), std::string("\x04" "FOUR"));
+  EXPECT_EQ(file.substr(2 * RecordSize, 5), std::string("\x04"
+                                                        "FOUR"));
   EXPECT_EQ(state().modules.Entry(3).name.str(), "FOUR  ");
   EXPECT_EQ(state().modules.Record(3).title.str(), "the fourth");
   EXPECT_TRUE(IsBlank(state().modules.Entry(4).name));
@@ -71,8 +73,7 @@ TEST_F(StructureFile, NoModulesGiveAnEmptyFileThatLoadsAsNoModules) {
 
 TEST_F(StructureFile, OverwriteQuestion) {
   WriteFile(structurePath(), "old contents");
-  EXPECT_EQ(MessageOf(WriteStructureFile),
-            (Lines{"NEW.STR Already Exists", "Shall I Overwrite? (<Y> or N)"}));
+  EXPECT_EQ(MessageOf(WriteStructureFile), (Lines{"NEW.STR Already Exists", "Shall I Overwrite? (<Y> or N)"}));
   EXPECT_EQ(host.bells(), 1);
   struct Case {
     std::uint16_t key;
@@ -164,8 +165,7 @@ std::string RecordFile(int count) {
 
 TEST_F(StructureFile, ACutLastRecordIsAReadingError) {
   WriteFile(structurePath(), RecordFile(2) + std::string(100, 'x'));
-  EXPECT_EQ(MessageOf(ReadStructureFile),
-            (Lines{"Disk Error in Reading NEW.STR", "Hit Any Key to Continue"}));
+  EXPECT_EQ(MessageOf(ReadStructureFile), (Lines{"Disk Error in Reading NEW.STR", "Hit Any Key to Continue"}));
   EXPECT_EQ(state().modules.Entry(1).name.str(), "MOD1");
   EXPECT_EQ(state().modules.Entry(2).name.str(), "MOD2");
   EXPECT_TRUE(IsBlank(state().modules.Entry(3).name));

@@ -114,7 +114,10 @@ TEST(KeyDecode, Utf8CharactersBecomeCodePage437) {
       {"smiling face gives no Ctrl-A", "\xE2\x98\xBA", {}},
       {"emoji", "\xF0\x9F\x98\x80", {}},
       {"stray continuation byte", "\x80", {}},
-      {"broken sequence then a letter", "\xC3" "a", {0x1E61}},
+      {"broken sequence then a letter",
+       "\xC3"
+       "a",
+       {0x1E61}},
       {"truncated at the end", "\xE2\x94", {}},
   });
 }
@@ -123,13 +126,25 @@ TEST(KeyDecode, EscapeAloneAndAltChords) {
   RunTable({
       {"lone Esc", "\x1b", {kEsc}},
       {"Esc Esc", "\x1b\x1b", {kEsc, kEsc}},
-      {"Alt+a", "\x1b" "a", {0x1E00}},
-      {"Alt+A", "\x1b" "A", {0x1E00}},
+      {"Alt+a",
+       "\x1b"
+       "a",
+       {0x1E00}},
+      {"Alt+A",
+       "\x1b"
+       "A",
+       {0x1E00}},
       {"Alt+q", "\x1bq", {0x1000}},
       {"Alt+O alone", "\x1bO", {0x1800}},
       {"Alt+[ alone", "\x1b[", {0x1A00}},
-      {"Alt+1", "\x1b" "1", {0x7800}},
-      {"Alt+0", "\x1b" "0", {0x8100}},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       {0x7800}},
+      {"Alt+0",
+       "\x1b"
+       "0",
+       {0x8100}},
       {"Esc then Enter", "\x1b\r", {kEsc, kEnter}},
       {"Esc then BackSpace", "\x1b\x7f", {kEsc, kBackSpace}},
   });
@@ -137,18 +152,29 @@ TEST(KeyDecode, EscapeAloneAndAltChords) {
 
 TEST(KeyDecode, FunctionKeysAllVariants) {
   std::vector<Case> cases = {
-      {"F1 xterm/tmux", "\x1bOP", {F(1)}},     {"F2", "\x1bOQ", {F(2)}},
-      {"F3", "\x1bOR", {F(3)}},                {"F4", "\x1bOS", {F(4)}},
-      {"F1 vt220", "\x1b[11~", {F(1)}},        {"F2 vt220", "\x1b[12~", {F(2)}},
-      {"F3 vt220", "\x1b[13~", {F(3)}},        {"F4 vt220", "\x1b[14~", {F(4)}},
-      {"F1 linux", "\x1b[[A", {F(1)}},         {"F5 linux", "\x1b[[E", {F(5)}},
-      {"F5", "\x1b[15~", {F(5)}},              {"F6", "\x1b[17~", {F(6)}},
-      {"F7", "\x1b[18~", {F(7)}},              {"F8", "\x1b[19~", {F(8)}},
-      {"F9", "\x1b[20~", {F(9)}},              {"F10", "\x1b[21~", {F(10)}},
-      {"Shift-F1", "\x1b[1;2P", {0x5400}},     {"Shift-F4", "\x1b[1;2S", {0x5700}},
+      {"F1 xterm/tmux", "\x1bOP", {F(1)}},
+      {"F2", "\x1bOQ", {F(2)}},
+      {"F3", "\x1bOR", {F(3)}},
+      {"F4", "\x1bOS", {F(4)}},
+      {"F1 vt220", "\x1b[11~", {F(1)}},
+      {"F2 vt220", "\x1b[12~", {F(2)}},
+      {"F3 vt220", "\x1b[13~", {F(3)}},
+      {"F4 vt220", "\x1b[14~", {F(4)}},
+      {"F1 linux", "\x1b[[A", {F(1)}},
+      {"F5 linux", "\x1b[[E", {F(5)}},
+      {"F5", "\x1b[15~", {F(5)}},
+      {"F6", "\x1b[17~", {F(6)}},
+      {"F7", "\x1b[18~", {F(7)}},
+      {"F8", "\x1b[19~", {F(8)}},
+      {"F9", "\x1b[20~", {F(9)}},
+      {"F10", "\x1b[21~", {F(10)}},
+      {"Shift-F1", "\x1b[1;2P", {0x5400}},
+      {"Shift-F4", "\x1b[1;2S", {0x5700}},
       {"Shift-F1 old xterm", "\x1bO2P", {0x5400}},
-      {"Shift-F5", "\x1b[15;2~", {0x5800}},    {"Shift-F10", "\x1b[21;2~", {0x5D00}},
-      {"Ctrl-F1", "\x1b[1;5P", {0x5E00}},      {"Alt-F2", "\x1b[1;3Q", {0x6900}},
+      {"Shift-F5", "\x1b[15;2~", {0x5800}},
+      {"Shift-F10", "\x1b[21;2~", {0x5D00}},
+      {"Ctrl-F1", "\x1b[1;5P", {0x5E00}},
+      {"Alt-F2", "\x1b[1;3Q", {0x6900}},
       {"Ctrl-F10", "\x1b[21;5~", {0x6700}},
   };
   RunTable(cases);
@@ -156,24 +182,36 @@ TEST(KeyDecode, FunctionKeysAllVariants) {
 
 TEST(KeyDecode, CursorBlockBothModes) {
   RunTable({
-      {"Up normal", "\x1b[A", {kUp}},        {"Up application", "\x1bOA", {kUp}},
-      {"Down normal", "\x1b[B", {kDown}},    {"Down application", "\x1bOB", {kDown}},
-      {"Right normal", "\x1b[C", {kRight}},  {"Right application", "\x1bOC", {kRight}},
-      {"Left normal", "\x1b[D", {kLeft}},    {"Left application", "\x1bOD", {kLeft}},
-      {"Home xterm", "\x1b[H", {kHome}},     {"Home xterm app", "\x1bOH", {kHome}},
-      {"Home tmux", "\x1b[1~", {kHome}},     {"Home rxvt", "\x1b[7~", {kHome}},
-      {"End xterm", "\x1b[F", {kEnd}},       {"End xterm app", "\x1bOF", {kEnd}},
-      {"End tmux", "\x1b[4~", {kEnd}},       {"End rxvt", "\x1b[8~", {kEnd}},
-      {"PgUp", "\x1b[5~", {kPgUp}},          {"PgDn", "\x1b[6~", {kPgDn}},
-      {"Ins", "\x1b[2~", {kIns}},            {"Del", "\x1b[3~", {kDel}},
+      {"Up normal", "\x1b[A", {kUp}},
+      {"Up application", "\x1bOA", {kUp}},
+      {"Down normal", "\x1b[B", {kDown}},
+      {"Down application", "\x1bOB", {kDown}},
+      {"Right normal", "\x1b[C", {kRight}},
+      {"Right application", "\x1bOC", {kRight}},
+      {"Left normal", "\x1b[D", {kLeft}},
+      {"Left application", "\x1bOD", {kLeft}},
+      {"Home xterm", "\x1b[H", {kHome}},
+      {"Home xterm app", "\x1bOH", {kHome}},
+      {"Home tmux", "\x1b[1~", {kHome}},
+      {"Home rxvt", "\x1b[7~", {kHome}},
+      {"End xterm", "\x1b[F", {kEnd}},
+      {"End xterm app", "\x1bOF", {kEnd}},
+      {"End tmux", "\x1b[4~", {kEnd}},
+      {"End rxvt", "\x1b[8~", {kEnd}},
+      {"PgUp", "\x1b[5~", {kPgUp}},
+      {"PgDn", "\x1b[6~", {kPgDn}},
+      {"Ins", "\x1b[2~", {kIns}},
+      {"Del", "\x1b[3~", {kDel}},
       {"Shift-Left", "\x1b[1;2D", {kShiftLeft}},
       {"Shift-Right", "\x1b[1;2C", {kShiftRight}},
       {"Shift-Left rxvt", "\x1b[d", {kShiftLeft}},
       {"Shift-Right rxvt", "\x1b[c", {kShiftRight}},
       {"Shift-Up is Up", "\x1b[1;2A", {kUp}},
       {"Shift-Del is Del", "\x1b[3;2~", {kDel}},
-      {"Ctrl-Left", "\x1b[1;5D", {0x7300}},  {"Ctrl-Right", "\x1b[1;5C", {0x7400}},
-      {"Ctrl-Home", "\x1b[1;5H", {0x7700}},  {"Ctrl-PgDn", "\x1b[6;5~", {0x7600}},
+      {"Ctrl-Left", "\x1b[1;5D", {0x7300}},
+      {"Ctrl-Right", "\x1b[1;5C", {0x7400}},
+      {"Ctrl-Home", "\x1b[1;5H", {0x7700}},
+      {"Ctrl-PgDn", "\x1b[6;5~", {0x7600}},
       {"Ctrl-Left rxvt", "\x1bOd", {0x7300}},
       {"Alt-Left gives nothing", "\x1b[1;3D", {}},
       {"Ctrl-Up gives nothing", "\x1b[1;5A", {}},
@@ -183,14 +221,22 @@ TEST(KeyDecode, CursorBlockBothModes) {
 
 TEST(KeyDecode, ApplicationKeypad) {
   RunTable({
-      {"KP+", "\x1bOk", {kGreyPlus}},      {"KP-", "\x1bOm", {kGreyMinus}},
-      {"KP0", "\x1bOp", {0x5230}},         {"KP1", "\x1bOq", {0x4F31}},
-      {"KP2", "\x1bOr", {0x5032}},         {"KP3", "\x1bOs", {0x5133}},
-      {"KP4", "\x1bOt", {kShiftLeft}},     {"KP5", "\x1bOu", {0x4C35}},
-      {"KP6", "\x1bOv", {kShiftRight}},    {"KP7", "\x1bOw", {0x4737}},
-      {"KP8", "\x1bOx", {0x4838}},         {"KP9", "\x1bOy", {0x4939}},
-      {"KP.", "\x1bOn", {0x532E}},         {"KPEnter", "\x1bOM", {kEnter}},
-      {"KP*", "\x1bOj", {0x372A}},         {"KP/", "\x1bOo", {0x352F}},
+      {"KP+", "\x1bOk", {kGreyPlus}},
+      {"KP-", "\x1bOm", {kGreyMinus}},
+      {"KP0", "\x1bOp", {0x5230}},
+      {"KP1", "\x1bOq", {0x4F31}},
+      {"KP2", "\x1bOr", {0x5032}},
+      {"KP3", "\x1bOs", {0x5133}},
+      {"KP4", "\x1bOt", {kShiftLeft}},
+      {"KP5", "\x1bOu", {0x4C35}},
+      {"KP6", "\x1bOv", {kShiftRight}},
+      {"KP7", "\x1bOw", {0x4737}},
+      {"KP8", "\x1bOx", {0x4838}},
+      {"KP9", "\x1bOy", {0x4939}},
+      {"KP.", "\x1bOn", {0x532E}},
+      {"KPEnter", "\x1bOM", {kEnter}},
+      {"KP*", "\x1bOj", {0x372A}},
+      {"KP/", "\x1bOo", {0x352F}},
       {"keypad 5 without Num Lock", "\x1b[E", {}},
   });
   // The keypad's grey keys must differ from the main keyboard's.
@@ -212,10 +258,22 @@ TEST(KeyDecode, UnknownSequencesAreSwallowedWhole) {
   RunTable({
       {"unknown tilde key", "\x1b[99~x", {0x2D78}},
       {"unknown final", "\x1b[5;7Yx", {0x2D78}},
-      {"device attributes reply", "\x1b[?64;1;2;4c" "a", {0x1E61}},
-      {"mouse report", "\x1b[<0;12;5M" "a", {0x1E61}},
-      {"cursor shape echo", "\x1b[2 q" "a", {0x1E61}},
-      {"unknown SS3", "\x1bOz" "a", {0x1E61}},
+      {"device attributes reply",
+       "\x1b[?64;1;2;4c"
+       "a",
+       {0x1E61}},
+      {"mouse report",
+       "\x1b[<0;12;5M"
+       "a",
+       {0x1E61}},
+      {"cursor shape echo",
+       "\x1b[2 q"
+       "a",
+       {0x1E61}},
+      {"unknown SS3",
+       "\x1bOz"
+       "a",
+       {0x1E61}},
       {"tilde without number", "\x1b[~a", {0x1E61}},
       {"broken by a control byte", "\x1b[12\r", {kEnter}},
       {"huge parameter", "\x1b[99999999999~a", {0x1E61}},
@@ -234,7 +292,9 @@ TEST(KeyDecode, SplitSequencesWaitForTheirRest) {
   EXPECT_EQ(Visible(pending), "\\e");
   pending += "[1;";
   EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({}));
-  pending += "2D" "q";
+  pending +=
+      "2D"
+      "q";
   EXPECT_EQ(Hex(host::DecodeKeys(pending, false)), Hex({kShiftLeft, 0x1071}));
   EXPECT_TRUE(pending.empty());
 

@@ -1,3 +1,5 @@
+#include "host/process.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +13,6 @@
 #include <string>
 
 #include "host/headless.h"
-#include "host/process.h"
 
 namespace fs = std::filesystem;
 
@@ -21,8 +22,8 @@ TEST(DosErrorFromErrno, LaunchErrorsGetDosCodes) {
   const struct {
     int err;
     int dos;
-  } cases[] = {{0, 0},        {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5}, {EPERM, 5}, {ETXTBSY, 5},
-               {ENOMEM, 8},   {E2BIG, 8},  {EAGAIN, 8},  {ENOEXEC, 11}, {EMFILE, 4}, {EIO, 31}};
+  } cases[] = {{0, 0},      {ENOENT, 2}, {ENOTDIR, 3}, {EACCES, 5},   {EPERM, 5},  {ETXTBSY, 5},
+               {ENOMEM, 8}, {E2BIG, 8},  {EAGAIN, 8},  {ENOEXEC, 11}, {EMFILE, 4}, {EIO, 31}};
   for (const auto& c : cases) EXPECT_EQ(host::DosErrorFromErrno(c.err), c.dos) << "errno " << c.err;
 }
 
@@ -115,7 +116,8 @@ void CountSignal(int) { ++g_caught; }
 TEST_F(Launch, ChildHasDefaultSignalsAndTheCallersHandlingComesBack) {
   // The caller ignores and blocks SIGTERM and catches SIGINT; the child has
   // both at their default: each kill ends the script before it writes.
-  struct sigaction catch_int {}, ignore {}, saved_int {}, saved_term {};
+  struct sigaction catch_int {
+  }, ignore{}, saved_int{}, saved_term{};
   catch_int.sa_handler = CountSignal;
   sigemptyset(&catch_int.sa_mask);
   ignore.sa_handler = SIG_IGN;

@@ -15,12 +15,11 @@ TEST(Cp437, GlyphsOfControlCodesBoxesAndGreek) {
     int code;
     char32_t glyph;
   } cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'},
-      {0x0D, U'\u266A'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},
-      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'},
-      {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'}, {0xD9, U'\u2518'},
-      {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xEA, U'\u03A9'},
-      {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
+      {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'},
+      {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xBA, U'\u2551'}, {0xC4, U'\u2500'},
+      {0xC9, U'\u2554'}, {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'},
+      {0xEA, U'\u03A9'}, {0xF8, U'\u00B0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<std::uint32_t>(host::Cp437ToUnicode(static_cast<std::uint8_t>(c.code))),
@@ -72,14 +71,12 @@ TEST(TerminalColour, TheSixteenColoursInEachDepth) {
     int direct, c256, c16, c8;
     bool bold8;
   } cases[] = {
-      {0, 0x010101, 16, 0, 0, false},        {1, 0x0000AA, 19, 4, 4, false},
-      {2, 0x00AA00, 34, 2, 2, false},        {3, 0x00AAAA, 37, 6, 6, false},
-      {4, 0xAA0000, 124, 1, 1, false},       {5, 0xAA00AA, 127, 5, 5, false},
-      {6, 0xAA5500, 130, 3, 3, false},       {7, 0xAAAAAA, 248, 7, 7, false},
-      {8, 0x555555, 240, 8, 0, true},        {9, 0x5555FF, 63, 12, 4, true},
-      {10, 0x55FF55, 83, 10, 2, true},       {11, 0x55FFFF, 87, 14, 6, true},
-      {12, 0xFF5555, 203, 9, 1, true},       {13, 0xFF55FF, 207, 13, 5, true},
-      {14, 0xFFFF55, 227, 11, 3, true},      {15, 0xFFFFFF, 231, 15, 7, true},
+      {0, 0x010101, 16, 0, 0, false},   {1, 0x0000AA, 19, 4, 4, false},   {2, 0x00AA00, 34, 2, 2, false},
+      {3, 0x00AAAA, 37, 6, 6, false},   {4, 0xAA0000, 124, 1, 1, false},  {5, 0xAA00AA, 127, 5, 5, false},
+      {6, 0xAA5500, 130, 3, 3, false},  {7, 0xAAAAAA, 248, 7, 7, false},  {8, 0x555555, 240, 8, 0, true},
+      {9, 0x5555FF, 63, 12, 4, true},   {10, 0x55FF55, 83, 10, 2, true},  {11, 0x55FFFF, 87, 14, 6, true},
+      {12, 0xFF5555, 203, 9, 1, true},  {13, 0xFF55FF, 207, 13, 5, true}, {14, 0xFFFF55, 227, 11, 3, true},
+      {15, 0xFFFFFF, 231, 15, 7, true},
   };
   for (const auto& c : cases) {
     const pc::Rgb rgb = pc::EgaColour(pc::kDefaultPalette[static_cast<std::size_t>(c.pc)]);
@@ -99,7 +96,7 @@ TEST(TerminalColour, EightColourBackgroundsHaveNoBold) {
 
 TEST(TerminalColour, NearestOf256ForOtherColours) {
   // EGA value 6 (dark yellow, not the palette's default brown).
-  EXPECT_EQ(host::Nearest256(pc::EgaColour(6)), 142);  // 175,175,0
+  EXPECT_EQ(host::Nearest256(pc::EgaColour(6)), 142);    // 175,175,0
   EXPECT_EQ(host::Nearest256({0x80, 0x80, 0x80}), 244);  // grey 128
   EXPECT_EQ(host::Nearest256({0x00, 0x00, 0x01}), 16);
 }

@@ -25,10 +25,10 @@ namespace testing_support {
 struct Shot {
   bool graphics = false;  // graphics mode was on
   int visualPage = 0, activePage = 0;
-  std::vector<std::uint8_t> pixels;       // the visual page, 640 x 350 indices
-  std::vector<std::uint8_t> otherPage;    // the page not shown
+  std::vector<std::uint8_t> pixels;        // the visual page, 640 x 350 indices
+  std::vector<std::uint8_t> otherPage;     // the page not shown
   std::array<std::uint8_t, 16> palette{};  // the palette registers
-  std::string textRow6_9;                 // text rows 6-9 (for message boxes)
+  std::string textRow6_9;                  // text rows 6-9 (for message boxes)
 
   int At(int x, int y) const { return pixels[static_cast<std::size_t>(y * 640 + x)]; }
 };
@@ -121,10 +121,9 @@ inline ::testing::AssertionResult SnapshotMatches(const Shot& s, const std::stri
   const std::string mismatch = (out_dir / (name + "-ACTUAL.png")).string();
   host::WriteIndexedPng(mismatch, 640, 350, s.pixels, s.palette);
   const std::string how = differing < 0 ? std::string("in size")
-                                        : std::to_string(differing) + " pixels, first at (" +
-                                              std::to_string(first_x) + ", " + std::to_string(first_y) + ")";
-  return ::testing::AssertionFailure() << name << " differs from " << golden << " (" << how << "); see "
-                                       << mismatch;
+                                        : std::to_string(differing) + " pixels, first at (" + std::to_string(first_x) +
+                                              ", " + std::to_string(first_y) + ")";
+  return ::testing::AssertionFailure() << name << " differs from " << golden << " (" << how << "); see " << mismatch;
 }
 
 }  // namespace testing_support

@@ -1,3 +1,5 @@
+#include "tutor/diagrams.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "tutor/diagrams.h"
 #include "tutor/graphics_setup.h"
 #include "tutor/pictures.h"
 
@@ -34,7 +35,7 @@ struct Diagrams : TutorGraphicsFixture {
 TEST(OrbitPointTable, TellingRowsMatch) {
   const struct {
     int k, x, y;
-  } rows[] = {{0, 28, -26},  {45, 50, 4},    {90, 55, 47},  {120, 36, 80},  {135, 15, 94},
+  } rows[] = {{0, 28, -26},   {45, 50, 4},     {90, 55, 47},    {120, 36, 80}, {135, 15, 94},
               {180, -83, 79}, {200, -109, 40}, {270, -55, -47}, {360, 28, -26}};
   const tutor::OrbitPoints& t = tutor::OrbitPointTable();
   for (const auto& r : rows) {
@@ -72,7 +73,8 @@ TEST(AxesPicture, FollowsItsDescription) {
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx)
         if (pt.x + dx >= 0 && pt.y + dy >= 0 && pt.x + dx < p.width && pt.y + dy < p.height)
-          found = found || std::find(pt.colours.begin(), pt.colours.end(), p.At(pt.x + dx, pt.y + dy)) != pt.colours.end();
+          found =
+              found || std::find(pt.colours.begin(), pt.colours.end(), p.At(pt.x + dx, pt.y + dy)) != pt.colours.end();
     EXPECT_TRUE(found) << pt.what << " at (" << pt.x << ", " << pt.y << ") is colour " << int{p.At(pt.x, pt.y)};
   }
   // The Earth is 128 pixels wide on the row of the base's centre.
@@ -193,8 +195,8 @@ TEST_F(Diagrams, VectorsAndElementsDifferOnlyByTheAnglesAndTheText) {
 }
 
 TEST_F(Diagrams, AnyKeyEndsEachPage) {
-  const std::uint16_t keys[] = {key::kUp,    key::kDown,  key::kLeft,          key::kRight, key::kHome,
-                                key::kEnter, key::kEsc,   key::F(1),           key::kPgDn,  key::CharWord('x'),
+  const std::uint16_t keys[] = {key::kUp,    key::kDown,     key::kLeft,        key::kRight, key::kHome,
+                                key::kEnter, key::kEsc,      key::F(1),         key::kPgDn,  key::CharWord('x'),
                                 key::kDel,   key::kGreyPlus, key::CharWord('Q')};
   const struct {
     const char* name;

@@ -204,8 +204,14 @@ TEST_F(EllipseLessons, EquationsBesideTheFigure) {
   const struct {
     int y;
     const char* text;
-  } lines[] = {{60, "a  = c  + b"}, {56, " 2    2    2"}, {80, "e = c/a"},   {100, "p = a*(1 - e )"},
-               {96, "            2"}, {120, "r  = a*(1 - e)"}, {124, " p"}, {140, "r  = a*(1 + e)"},
+  } lines[] = {{60, "a  = c  + b"},
+               {56, " 2    2    2"},
+               {80, "e = c/a"},
+               {100, "p = a*(1 - e )"},
+               {96, "            2"},
+               {120, "r  = a*(1 - e)"},
+               {124, " p"},
+               {140, "r  = a*(1 + e)"},
                {144, " a"}};
   for (const auto& l : lines) EXPECT_TRUE(TextAt(s, 400, l.y - 7, l.text, 14, false)) << l.y;
   // Exponents sit 4 pixels above their line: the "2" of a's square is not
@@ -234,10 +240,7 @@ TEST_F(EllipseLessons, VariationsStepWithinTheirBounds) {
       {"a up", A, {U, U, U, U, U, U, U}, {108, 118, 128, 138, 148, 158, 158}},
       {"a down", A, {D, D, D, D, D, D, D, D, D, D}, {88, 78, 68, 58, 48, 38, 28, 18, 8, 8}},
       {"a ignores other keys", A, {key::kRight, K('a'), D}, {98, 98, 88}},
-      {"shape up",
-       Shape,
-       {U, U, U, U, U, U, U, U, U, U},
-       {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.9}},
+      {"shape up", Shape, {U, U, U, U, U, U, U, U, U, U}, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.9}},
       {"shape down", Shape, {D, U, U, D, D, D}, {0.0, 0.1, 0.2, 0.1, 0.0, 0.0}},
   };
   // The semi-major axes that keep the perigee 50 pixels from the planet.

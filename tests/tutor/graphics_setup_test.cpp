@@ -1,3 +1,5 @@
+#include "tutor/graphics_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "graphics_fixture.h"
 #include "tutor/diagrams.h"
-#include "tutor/graphics_setup.h"
 #include "tutor/pictures.h"
 
 using testing_support::Shot;

@@ -1,3 +1,5 @@
+#include "tutor/tutorial.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "../support/fixture.h"
-#include "tutor/tutorial.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
@@ -49,11 +50,10 @@ struct Tutorial : ScreenFixture {
     launcher.machine = &machine;
     tutor::SetSimulationLauncher(&launcher);
     g_calls = &calls;
-    tutor::Screens() = tutor::GraphicsScreens{
-        [](std::string_view title) { g_calls->push_back("title:" + std::string(title)); },
-        [] { g_calls->push_back("ellipse"); },
-        [] { g_calls->push_back("coord"); },
-        [](bool showVectors) { g_calls->push_back(showVectors ? "vectors" : "elements"); }};
+    tutor::Screens() =
+        tutor::GraphicsScreens{[](std::string_view title) { g_calls->push_back("title:" + std::string(title)); },
+                               [] { g_calls->push_back("ellipse"); }, [] { g_calls->push_back("coord"); },
+                               [](bool showVectors) { g_calls->push_back(showVectors ? "vectors" : "elements"); }};
   }
   void TearDown() override {
     tutor::SetSimulationLauncher(nullptr);
@@ -159,8 +159,17 @@ TEST_F(Tutorial, HighlightMovesAfterEachCommand) {
       {"learn: after Vectors", {K('l'), K('v')}, 5, "<O>rbit_Elements", "Parameters used", {"vectors"}},
       {"learn: after Orbit_Elements", {K('l'), K('o')}, 5, "<Q>uit", "Quit This Level", {"elements"}},
       {"learn: after Help", {K('l'), K('h'), kAnyKey}, 5, "<E>llipse", "Learn about Ellipses", {}},
-      {"learn: Vectors with Enter", {K('l'), key::kRight, key::kRight, key::kEnter}, 5, "<O>rbit_Elements", "Parameters", {"vectors"}},
-      {"learn: each in turn", {K('l'), key::kEnter, key::kEnter, key::kEnter, key::kEnter}, 5, "<Q>uit", "Quit This Level",
+      {"learn: Vectors with Enter",
+       {K('l'), key::kRight, key::kRight, key::kEnter},
+       5,
+       "<O>rbit_Elements",
+       "Parameters",
+       {"vectors"}},
+      {"learn: each in turn",
+       {K('l'), key::kEnter, key::kEnter, key::kEnter, key::kEnter},
+       5,
+       "<Q>uit",
+       "Quit This Level",
        {"ellipse", "coord", "vectors", "elements"}},
   };
   for (const Move& m : moves) {
@@ -176,7 +185,8 @@ TEST_F(Tutorial, HighlightMovesAfterEachCommand) {
     EXPECT_THROW(tutor::RunTutorial(), host::Interrupted);
     std::string lit;
     for (int c = 1; c <= 80; ++c) {
-      if (fresh.AttrAt(0, m.row - 1, c - 1) == 0x71) lit.push_back(static_cast<char>(fresh.CharAt(0, m.row - 1, c - 1)));
+      if (fresh.AttrAt(0, m.row - 1, c - 1) == 0x71)
+        lit.push_back(static_cast<char>(fresh.CharAt(0, m.row - 1, c - 1)));
     }
     EXPECT_EQ(lit, m.highlighted);
     EXPECT_NE(host::RowText(fresh, 0, 2).find(m.summary), std::string::npos) << host::RowText(fresh, 0, 2);
@@ -282,8 +292,11 @@ TEST_F(Tutorial, FailedLaunchShowsTheMessageForItsCode) {
   const struct {
     int code;
     std::string_view message;
-  } cases[] = {{8, tutor::kNotEnoughMemoryMessage}, {2, tutor::kCannotRunMessage}, {5, tutor::kCannotRunMessage},
-               {11, tutor::kCannotRunMessage},      {31, tutor::kCannotRunMessage}};
+  } cases[] = {{8, tutor::kNotEnoughMemoryMessage},
+               {2, tutor::kCannotRunMessage},
+               {5, tutor::kCannotRunMessage},
+               {11, tutor::kCannotRunMessage},
+               {31, tutor::kCannotRunMessage}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     pc::Machine fresh(pc::Adapter::Ega);

@@ -1,9 +1,10 @@
+#include "ui/boxes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../support/fixture.h"
-#include "ui/boxes.h"
 #include "ui/screen.h"
 
 using namespace ui;

@@ -37,11 +37,10 @@ struct GraphicsBar : ::testing::Test {
     // A blue lower panel like the lesson frame's.
     const std::vector<std::uint8_t> blue(640 * 147, 1);
     g->PutImage(0, 203, pc::GraphicsAdapter::MakeImage(640, 147, blue), pc::PutOp::Copy);
-    ui::BuildCommandBar(bar, 16, 2,
-                        {"All_about <a>", "All_about <e>", "All_about <p>", "All_about <r>", "<Q>uit"},
-                        {"Learn about Semi-major Axis - a", "Learn about Eccentricity - e",
-                         "Learn about Semi-Latus Rectum - p", "Learn about Radii of Perigee and Apogee",
-                         "Quit and Return to Last Menu"});
+    ui::BuildCommandBar(
+        bar, 16, 2, {"All_about <a>", "All_about <e>", "All_about <p>", "All_about <r>", "<Q>uit"},
+        {"Learn about Semi-major Axis - a", "Learn about Eccentricity - e", "Learn about Semi-Latus Rectum - p",
+         "Learn about Radii of Perigee and Apogee", "Quit and Return to Last Menu"});
   }
   void TearDown() override { ui::RemoveExitHandler(ui::RestoreScreenAtExit); }
 
@@ -76,7 +75,8 @@ TEST_F(GraphicsBar, HighlightAndSummaryAreWhiteWhileWaitingAndGoneAfter) {
   const Shot& first = host.shots[0];
   EXPECT_TRUE(TextAt(first, LabelX(bar, 1), 217, "All_about <a>", 15));
   EXPECT_TRUE(TextAt(first, LabelX(bar, 2), 217, "All_about <e>", 7));
-  EXPECT_TRUE(TextAt(first, SummaryLeft("Learn about Semi-major Axis - a"), 203, "Learn about Semi-major Axis - a", 15));
+  EXPECT_TRUE(
+      TextAt(first, SummaryLeft("Learn about Semi-major Axis - a"), 203, "Learn about Semi-major Axis - a", 15));
   const Shot& second = host.shots[1];
   EXPECT_TRUE(TextAt(second, LabelX(bar, 1), 217, "All_about <a>", 7));
   EXPECT_TRUE(TextAt(second, LabelX(bar, 2), 217, "All_about <e>", 15));

@@ -1,10 +1,11 @@
+#include "ui/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "../support/fixture.h"
 #include "ui/boxes.h"
-#include "ui/screen.h"
 
 using namespace ui;
 using testing_support::ScreenFixture;
@@ -62,7 +63,7 @@ TEST_F(TutorialScreen, LineFeedOnLastRowScrollsOnlyTheWindow) {
   EXPECT_EQ(AbsCursor(), std::make_pair(15, 13));
   EXPECT_EQ(Row(10, 11, 39), std::string(29, 'l'));  // row 11's text moved up
   EXPECT_EQ(Row(13, 11, 39), std::string(29, ' '));
-  EXPECT_EQ(Row(13, 1, 10), std::string(10, 'n'));   // outside the window untouched
+  EXPECT_EQ(Row(13, 1, 10), std::string(10, 'n'));  // outside the window untouched
   EXPECT_EQ(Row(14, 11, 39), std::string(29, 'o'));
 }
 
@@ -169,8 +170,8 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
       {Profile::Builder, true, true, 0, 7, pc::CursorLook::Block},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "profile " << static_cast<int>(c.profile) << " dense " << c.dense
-                                      << " insert " << c.insert);
+    SCOPED_TRACE(::testing::Message() << "profile " << static_cast<int>(c.profile) << " dense " << c.dense << " insert "
+                                      << c.insert);
     pc::Machine m(pc::Adapter::Ega);
     ui::Bind(m, host);
     InitScreen(c.profile);
@@ -203,18 +204,30 @@ struct KeyCase {
 TEST_F(TutorialScreen, PollKeyMapsBiosWords) {
   namespace k = pc::key;
   const KeyCase cases[] = {
-      {k::kEnter, 13, "Enter"},           {k::kEsc, 27, "Esc"},
-      {k::kBackSpace, 8, "BackSpace"},    {k::kTab, 9, "Tab"},
-      {k::kCtrlX, 24, "Ctrl-X"},          {k::CharWord('a'), 'a', "a"},
-      {k::CharWord('+'), '+', "main +"},  {k::CharWord('-'), '-', "main -"},
-      {k::kF1, 187, "F1"},                {k::F(10), 196, "F10"},
-      {k::kHome, 199, "Home"},            {k::kUp, 200, "Up"},
-      {0x4838, 200, "keypad 8 NumLock"},  {k::kPgUp, 201, "PgUp"},
-      {k::kGreyMinus, 202, "grey -"},     {k::kLeft, 203, "Left"},
-      {k::kRight, 205, "Right"},          {k::kGreyPlus, 206, "grey +"},
-      {k::kEnd, 207, "End"},              {k::kDown, 208, "Down"},
-      {k::kPgDn, 209, "PgDn"},            {k::kIns, 210, "Ins"},
-      {k::kDel, 211, "Del"},              {k::kShiftLeft, 235, "keypad 4 digit"},
+      {k::kEnter, 13, "Enter"},
+      {k::kEsc, 27, "Esc"},
+      {k::kBackSpace, 8, "BackSpace"},
+      {k::kTab, 9, "Tab"},
+      {k::kCtrlX, 24, "Ctrl-X"},
+      {k::CharWord('a'), 'a', "a"},
+      {k::CharWord('+'), '+', "main +"},
+      {k::CharWord('-'), '-', "main -"},
+      {k::kF1, 187, "F1"},
+      {k::F(10), 196, "F10"},
+      {k::kHome, 199, "Home"},
+      {k::kUp, 200, "Up"},
+      {0x4838, 200, "keypad 8 NumLock"},
+      {k::kPgUp, 201, "PgUp"},
+      {k::kGreyMinus, 202, "grey -"},
+      {k::kLeft, 203, "Left"},
+      {k::kRight, 205, "Right"},
+      {k::kGreyPlus, 206, "grey +"},
+      {k::kEnd, 207, "End"},
+      {k::kDown, 208, "Down"},
+      {k::kPgDn, 209, "PgDn"},
+      {k::kIns, 210, "Ins"},
+      {k::kDel, 211, "Del"},
+      {k::kShiftLeft, 235, "keypad 4 digit"},
       {k::kShiftRight, 237, "keypad 6 digit"},
   };
   EXPECT_EQ(PollKey(), 0);
