@@ -71,8 +71,12 @@ class Machine {
   const std::uint8_t* VideoMemory() const { return vram_.data(); }
   // Cell of a page, 0-based; returns character in low byte, attribute high.
   std::uint16_t Cell(int page, int row, int column) const;
-  std::uint8_t CharAt(int page, int row, int column) const { return Cell(page, row, column) & 0xFF; }
-  std::uint8_t AttrAt(int page, int row, int column) const { return Cell(page, row, column) >> 8; }
+  std::uint8_t CharAt(int page, int row, int column) const {
+    return static_cast<std::uint8_t>(Cell(page, row, column) & 0xFF);
+  }
+  std::uint8_t AttrAt(int page, int row, int column) const {
+    return static_cast<std::uint8_t>(Cell(page, row, column) >> 8);
+  }
   // Counts every change of video memory, palette, page or mode: a presenter
   // compares it with the value it last showed.
   std::uint64_t Generation() const { return generation_; }
