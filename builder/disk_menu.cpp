@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/model.h"
 #include "builder/structure_file.h"
 #include "ui/boxes.h"

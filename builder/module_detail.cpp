@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/module_list.h"
 #include "builder/variable_editor.h"
 #include "ui/boxes.h"

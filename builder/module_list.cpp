@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "builder/disk_menu.h"
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/model.h"
 #include "builder/module_detail.h"
 #include "ui/boxes.h"

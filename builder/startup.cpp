@@ -1,6 +1,6 @@
 #include "builder/startup.h"
 
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/main_menu.h"
 #include "builder/model.h"
 #include "host/dirs.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/module_detail.h"
 #include "ui/boxes.h"
 #include "ui/saved.h"

@@ -33,4 +33,34 @@ struct ScreenFixture : ::testing::Test {
   }
 };
 
+// The builder profile's 43-row white-on-blue screen, for tests of the shared
+// editors as the builder uses them.
+struct BuilderProfileScreen : ScreenFixture {
+  void SetUp() override {
+    Bind();
+    ui::InitScreen(ui::Profile::Builder);
+    ui::NormalCursor();
+    ui::HideCursor();
+    ui::SelectDenseRows();
+    ui::SetColors(15, 1);
+    ui::SetFullWindow();
+    ui::ClearWindow();
+  }
+
+  // Runs the operation until it returns or the key script runs out; true
+  // when it returned by itself.
+  template <class F>
+  bool Run(F&& operation) {
+    try {
+      operation();
+    } catch (const host::Interrupted&) {
+      return false;
+    }
+    return true;
+  }
+
+  void Keys(std::initializer_list<std::uint16_t> words) { host.Keys(words); }
+  void Type(std::string_view text) { host.Type(text); }
+};
+
 }  // namespace testing_support

@@ -1,11 +1,9 @@
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
-namespace builder {
-
-using namespace ui;
+namespace ui {
 
 namespace {
 
@@ -133,4 +131,4 @@ void ShowLineEditKeys(int left, int top) {
   SetWindowInside(kept);
 }
 
-}  // namespace builder
+}  // namespace ui

@@ -1,16 +1,17 @@
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "menu_fixture.h"
+#include "../support/fixture.h"
+#include "ui/boxes.h"
 
 namespace {
 
-using testing_support::BuilderScreen;
-struct LineEditorScreen : BuilderScreen {};
+using testing_support::BuilderProfileScreen;
+struct LineEditorScreen : BuilderProfileScreen {};
 namespace key = pc::key;
 
 constexpr int kRow = 5, kColumn = 10;
@@ -126,9 +127,7 @@ const EditCase kCases[] = {
     {"a width of 1 keeps one character", "", 1, Cat({Typed("abc"), {key::kEnter}}), "c", 0, kLine},
 };
 
-struct LineEditor : BuilderScreen, ::testing::WithParamInterface<EditCase> {
-  void SetUp() override { BuilderScreen::SetUp(); }
-};
+struct LineEditor : BuilderProfileScreen, ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(LineEditor, KeysGiveText) {
   const EditCase& c = GetParam();
@@ -136,7 +135,7 @@ TEST_P(LineEditor, KeysGiveText) {
   ui::MoveCursor(kColumn, kRow);
   ui::Write(text);
   host.Keys(c.keys);
-  ASSERT_TRUE(Run([&] { builder::EditLine(text, c.maxLength, kRow, kColumn); })) << c.what;
+  ASSERT_TRUE(Run([&] { ui::EditLine(text, c.maxLength, kRow, kColumn); })) << c.what;
   EXPECT_EQ(text, c.result) << c.what;
   EXPECT_EQ(host.bells(), c.beeps) << c.what;
   EXPECT_EQ(machine.CursorAppearance(), c.look) << c.what;
@@ -154,7 +153,7 @@ TEST_F(LineEditorScreen, LineEditorBlanksRemovedCharactersWhileEditing) {
   ui::MoveCursor(kColumn, kRow);
   ui::Write(text);
   Keys({key::kRight, key::kRight, key::kGreyMinus});
-  EXPECT_FALSE(Run([&] { builder::EditLine(text, 6, kRow, kColumn); }));
+  EXPECT_FALSE(Run([&] { ui::EditLine(text, 6, kRow, kColumn); }));
   EXPECT_EQ(Row(kRow, kColumn, kColumn + 5), "AB    ");
   EXPECT_EQ(text, "ABCDEF");  // nothing taken before the edit ends
   // The cursor waits at position 3 of the field.
@@ -166,7 +165,7 @@ TEST_F(LineEditorScreen, LineEditorWorksInWindowCoordinates) {
   ui::FixedString<78> name;
   Type("abc");
   Keys({key::kEnter});
-  ASSERT_TRUE(Run([&] { builder::EditLine(name, 50, 1, 25); }));
+  ASSERT_TRUE(Run([&] { ui::EditLine(name, 50, 1, 25); }));
   EXPECT_EQ(name.view(), "abc");
   EXPECT_EQ(Row(31, 26, 28), "abc");
 }
@@ -178,7 +177,7 @@ TEST_F(LineEditorScreen, LineEditorCtrlXShowsTheOldTextAgain) {
   Keys({key::kGreyMinus});
   Type("NEWER");
   Keys({key::kCtrlX});
-  ASSERT_TRUE(Run([&] { builder::EditLine(name, 6, 9, 2); }));
+  ASSERT_TRUE(Run([&] { ui::EditLine(name, 6, 9, 2); }));
   EXPECT_EQ(name.view(), "OLD");
   EXPECT_EQ(Row(9, 2, 7), "OLD   ");
 }
@@ -186,7 +185,7 @@ TEST_F(LineEditorScreen, LineEditorCtrlXShowsTheOldTextAgain) {
 TEST_F(LineEditorScreen, LineEditKeysBox) {
   ui::SetWindowInside(10, 10, 30, 20);
   const ui::Frame before = ui::GetWindowFrame();
-  builder::ShowLineEditKeys(20, 8);
+  ui::ShowLineEditKeys(20, 8);
   const ui::Frame after = ui::GetWindowFrame();
   EXPECT_EQ(std::make_tuple(after.left, after.top, after.right, after.bottom),
             std::make_tuple(before.left, before.top, before.right, before.bottom));
