@@ -78,11 +78,12 @@ class MeasuringHost : public host::Host {
   explicit MeasuringHost(host::Host& inner) : inner_(inner) {}
 
   void SetRequiredSize(int c, int r) override { inner_.SetRequiredSize(c, r); }
-  void Present(pc::Machine& m) override { inner_.Present(m); }
+  void Present(const pc::Machine& m) override { inner_.Present(m); }
   void PumpKeys(pc::Machine& m) override { inner_.PumpKeys(m); }
   void Bell() override { inner_.Bell(); }
   void SuspendForChild() override { inner_.SuspendForChild(); }
-  void ResumeAfterChild(pc::Machine& m) override { inner_.ResumeAfterChild(m); }
+  void ResumeAfterChild(const pc::Machine& m) override { inner_.ResumeAfterChild(m); }
+  bool WaitForKeyFor(pc::Machine& m, int timeout_ms) override { return inner_.WaitForKeyFor(m, timeout_ms); }
   void Shutdown() override { inner_.Shutdown(); }
 
   void WaitForKey(pc::Machine& m) override {

@@ -234,7 +234,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     message_shown_ = false;
   }
 
-  void Present(pc::Machine& machine) override {
+  void Present(const pc::Machine& machine) override {
     if (shut_down_ || suspended_) return;
     if (g_winch) HandleResize();
     if (TooSmall()) {
@@ -270,20 +270,10 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     Deliver(machine);
   }
 
-  void WaitForKey(pc::Machine& machine) override {
-    if (shut_down_) throw Interrupted("the terminal was given back", SIGHUP);
-    Present(machine);
-    for (;;) {
-      Deliver(machine);
-      if (machine.KeyWaiting()) return;
-      HandleFlags(machine);
-      int timeout = -1;
-      if (!pending_.empty()) {
-        timeout = static_cast<int>(std::max<long long>(0, last_input_ms_ + kEscapeWaitMs - NowMs()));
-      }
-      ReadAvailable(timeout);
-      DecodePending();
-    }
+  void WaitForKey(pc::Machine& machine) override { WaitUntil(machine, -1); }
+
+  bool WaitForKeyFor(pc::Machine& machine, int timeout_ms) override {
+    return WaitUntil(machine, NowMs() + std::max(timeout_ms, 0));
   }
 
   void Bell() override {
@@ -296,7 +286,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     suspended_ = true;
   }
 
-  void ResumeAfterChild(pc::Machine& machine) override {
+  void ResumeAfterChild(const pc::Machine& machine) override {
     if (shut_down_ || !suspended_) return;
     suspended_ = false;
     TakeTerminalBack();
@@ -421,7 +411,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // Stops the process for the shell's job control (Ctrl-Z) and takes the
   // terminal back when it goes on.
-  void StopForShell(pc::Machine& machine) {
+  void StopForShell(const pc::Machine& machine) {
     g_tstp = 0;
     ReleaseTerminal();
     struct sigaction dfl {
@@ -644,7 +634,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // --- Graphics --------------------------------------------------------
 
-  void PresentGraphics(pc::Machine& machine) {
+  void PresentGraphics(const pc::Machine& machine) {
     if (!showing_graphics_) {
       showing_graphics_ = true;
       Invalidate();
@@ -721,6 +711,27 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // --- Input -----------------------------------------------------------
 
+  // Presents, then sleeps in poll until a key word is in the machine's
+  // buffer (true) or the clock passes deadline_ms (false; -1: never).
+  bool WaitUntil(pc::Machine& machine, long long deadline_ms) {
+    if (shut_down_) throw Interrupted("the terminal was given back", SIGHUP);
+    Present(machine);
+    for (;;) {
+      Deliver(machine);
+      if (machine.KeyWaiting()) return true;
+      HandleFlags(machine);
+      const long long now = NowMs();
+      if (deadline_ms >= 0 && now >= deadline_ms) return false;
+      long long timeout = deadline_ms >= 0 ? deadline_ms - now : -1;
+      if (!pending_.empty()) {
+        const long long escape = std::max<long long>(0, last_input_ms_ + kEscapeWaitMs - now);
+        timeout = timeout < 0 ? escape : std::min(timeout, escape);
+      }
+      ReadAvailable(static_cast<int>(timeout));
+      DecodePending();
+    }
+  }
+
   // Waits up to timeout_ms (-1: for ever) for input or a signal, then reads
   // what the terminal has.
   void ReadAvailable(int timeout_ms) {
@@ -762,7 +773,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
-  void HandleFlags(pc::Machine& machine) {
+  void HandleFlags(const pc::Machine& machine) {
     if (terminal_lost_) throw Interrupted("the terminal was closed", SIGHUP);
     if (g_stop_signal != 0) {
       const int sig = g_stop_signal;
