@@ -1,13 +1,13 @@
 #include "builder/module_detail.h"
-#include "builder/popups.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "ui/line_editor.h"
 #include "builder/module_list.h"
+#include "builder/popups.h"
 #include "builder/variable_editor.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -52,7 +52,6 @@ void ShowOverviewLines(const ModuleRecord& record) {
   lines.reset();
   SetFullWindow();
 }
-
 
 void EditTitle(ModuleRecord& record) {
   SavedRegion saved;
@@ -189,7 +188,7 @@ void EditModuleCalls(ModuleRecord& record) {
 
   // The instructions first: a list too long for the rows below them is
   // drawn over their lower part rather than off the screen.
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   OpenBox(13, 1, 67, 13);
   WriteCentred(1, "Select Support Modules");
   WriteCentred(3, "To ADD a Module to Call List (On Right):");
@@ -199,7 +198,7 @@ void EditModuleCalls(ModuleRecord& record) {
   WriteCentred(8, "HighLight Module Name on Left With Up/Down Keys");
   WriteCentred(9, "Then Hit KeyPad <-> Key");
   WriteCentred(11, "Hit <HOME> to Return to Menu");
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   SetFullWindow();
 
   RestoreRect(28, top, 42, bottom, list);

@@ -13,11 +13,11 @@ void ShowRefusal(int left, int right, std::string_view text) {
   SavedRegion saved;
   SaveRect(left, 16, right, 18, saved);
   const Frame kept = GetWindowFrame();
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   OpenBox(left, 16, right, 18);
   WriteCentred(1, text);
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   SetWindowInside(kept);
   RestoreRect(left, 16, right, 18, saved);
 }
@@ -25,11 +25,11 @@ void ShowRefusal(int left, int right, std::string_view text) {
 void ShowHelpBox(std::span<const HelpLine> lines) {
   SavedRegion saved;
   SaveRect(1, 9, 80, 39, saved);
-  SetColors(15, 3);
+  SetColors(color::White, color::Cyan);
   OpenBox(1, 9, 80, 39);
   for (const auto& [row, text] : lines) WriteCentred(row, text);
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   SetFullWindow();
   RestoreRect(1, 9, 80, 39, saved);
 }

@@ -1,5 +1,4 @@
 #include "builder/variable_editor.h"
-#include "builder/popups.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -7,9 +6,10 @@
 #include <string_view>
 #include <utility>
 
-#include "ui/line_editor.h"
 #include "builder/module_detail.h"
+#include "builder/popups.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -57,7 +57,7 @@ KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
 
 void OpenInstructions(int left, int top, int right, int bottom,
                       std::initializer_list<std::pair<int, std::string_view>> lines) {
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   OpenBox(left, top, right, bottom);
   for (const auto& [row, text] : lines) WriteCentred(row, text);
 }
@@ -357,7 +357,7 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
                     {9, "Hit Keypad <-> Key"},
                     {12, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
 
   for (;;) {
     KeyCode key = kc::kGreyPlus;
@@ -423,11 +423,11 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
       SavedRegion saved;
       SaveRect(8, 16, 72, 18, saved);
       const Frame kept = GetWindowFrame();
-      SetColors(15, 4);
+      SetColors(color::White, color::Red);
       OpenBox(8, 16, 72, 18);
       WriteCentred(1, "Sorry... Max Limit is 50 Variables.  Hit Any Key to Continue");
       ReadKey();
-      SetColors(15, 1);
+      SetColors(color::White, color::Blue);
       SetWindowInside(kept);
       RestoreRect(8, 16, 72, 18, saved);
     }
@@ -451,7 +451,7 @@ void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
                     {12, "X = Double Precision COMPLEX "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ChooseByLetter(list, count, "RDISLCZX",
                  [&](char letter) { Slot(record, list.cur).varType = FortranTypeForLetter(letter); });
   list.End();
@@ -462,13 +462,13 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
     Beep();
     SavedRegion saved;
     SaveRect(2, 12, 79, 14, saved);
-    SetColors(15, 4);
+    SetColors(color::White, color::Red);
     OpenBox(2, 12, 79, 14);
     WriteCentred(1, "All Variables are LOCAL in Main Module... Hit Any Key to Continue");
     ReadKey();
     SetFullWindow();
     RestoreRect(2, 12, 79, 14, saved);
-    SetColors(15, 1);
+    SetColors(color::White, color::Blue);
     return;
   }
   count = static_cast<std::int16_t>(ClampCount(count));
@@ -484,7 +484,7 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
                     {12, "                     in Module "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ChooseByLetter(list, count, "IOL", [&](char letter) { Slot(record, list.cur).usage = UsageForLetter(letter); });
   list.End();
 }
@@ -492,7 +492,7 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
 void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
   count = static_cast<std::int16_t>(ClampCount(count));
   VariableList list(record, count, Field::Description, 0);
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   SavedRegion corner;
   SaveRect(40, 1, 80, 7, corner);
   OpenBox(40, 1, 80, 7);
@@ -501,7 +501,7 @@ void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
   WriteCentred(3, "Hit <RETURN> and Edit Description");
   WriteCentred(5, "Hit <HOME> to Return to Menu");
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   for (;;) {
     list.WriteField(true);
     const KeyCode key = AwaitKey({kc::kEnter, kc::kUp, kc::kDown, kc::kHome});

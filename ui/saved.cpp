@@ -35,7 +35,7 @@ std::size_t BandOffset(int firstRow) {
 [[noreturn]] void OutOfMemoryStop() {
   Beep();
   SetFullWindow();
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   ClearWindow();
   MoveCursor(24, 6);
   Write(" Not Enough Memory to Continue ");
@@ -98,7 +98,7 @@ void MessageBox(std::string_view text) {
   SetFullWindow();
   const int left = 40 - w / 2;
   SaveRows(6, 9);
-  OpenTitledBox(6, left, 14, 0, " ERROR ", 2, w + 2, 15, 4);
+  OpenTitledBox(6, left, color::Yellow, color::Black, " ERROR ", 2, w + 2, color::White, color::Red);
   WriteCentred(1, text);
   WriteCentred(2, " Hit Any Key ");
   ReadKey();
