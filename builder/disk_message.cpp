@@ -7,8 +7,7 @@ namespace builder {
 
 ui::KeyCode DiskMessageBox(std::string_view first, std::string_view second) {
   ui::Beep();
-  ui::SavedRegion saved;
-  ui::SaveRect(20, 20, 60, 27, saved);
+  const ui::SavedRect saved(20, 20, 60, 27);
   ui::SetColors(ui::color::White, ui::color::Red);
   const ui::Frame frame = ui::GetWindowFrame();
   ui::OpenBox(20, 20, 60, 27);
@@ -17,7 +16,6 @@ ui::KeyCode DiskMessageBox(std::string_view first, std::string_view second) {
   const ui::KeyCode key = ui::ReadKey();
   ui::SetWindowInside(frame);
   ui::SetColors(ui::color::White, ui::color::Blue);
-  ui::RestoreRect(20, 20, 60, 27, saved);
   return key;
 }
 

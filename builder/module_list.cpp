@@ -8,9 +8,9 @@
 #include "builder/disk_menu.h"
 #include "builder/model.h"
 #include "builder/module_detail.h"
-#include "builder/popups.h"
 #include "ui/boxes.h"
 #include "ui/line_editor.h"
+#include "ui/popups.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -72,20 +72,11 @@ void MoveHighlight(KeyCode key, int& index, int count) {
 
 int Advance(int index, int count) { return index < count ? index + 1 : 1; }
 
-void InstructionBox(int right, int bottom, std::initializer_list<std::pair<int, std::string_view>> lines) {
-  SetColors(color::Black, color::Cyan);
-  OpenBox(20, 8, right, bottom);
-  for (const auto& [row, text] : lines) WriteCentred(row, text);
-  SetFullWindow();
-  SetColors(color::White, color::Blue);
-}
-
 // Edits the name of the table entry in place on the list row; a name left
 // blank empties the entry and its record.
 void EditEntryName(int position, int row) {
   ModuleTable& table = Table();
-  SavedRegion saved;
-  SaveRect(20, 8, 60, 17, saved);
+  SavedRect keysBox(20, 8, 60, 17);
   ShowLineEditKeys(20, 8);
   ModuleTableEntry& entry = table.Entry(position);
   EditLine(entry.name, 6, row, kNameColumn);
@@ -96,7 +87,6 @@ void EditEntryName(int position, int row) {
     ClearModuleRecord(record);
   }
   HideCursor();
-  RestoreRect(20, 8, 60, 17, saved);
 }
 
 void SetType(int position, std::int16_t moduleType) {
@@ -181,16 +171,16 @@ void DefineProgramStructure() {
 }
 
 void EditModuleNames(std::int16_t& count) {
-  InstructionBox(75, 22,
-                 {{1, "To EDIT; HighLight Module Name"},
-                  {2, "Using Up/Down Arrow Keys"},
-                  {3, "Hit <RETURN> and Edit Module Name"},
-                  {5, "To ADD a New Module Name"},
-                  {6, "Hit Keypad <+> Key"},
-                  {8, "To DELETE a Module,  Highlight Module Name,"},
-                  {9, "Hit <Return> to Enter Editor, Delete Module Name"},
-                  {10, "Exit Editor"},
-                  {13, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 75, 22,
+                   {{1, "To EDIT; HighLight Module Name"},
+                    {2, "Using Up/Down Arrow Keys"},
+                    {3, "Hit <RETURN> and Edit Module Name"},
+                    {5, "To ADD a New Module Name"},
+                    {6, "Hit Keypad <+> Key"},
+                    {8, "To DELETE a Module,  Highlight Module Name,"},
+                    {9, "Hit <Return> to Enter Editor, Delete Module Name"},
+                    {10, "Exit Editor"},
+                    {13, "Hit <HOME> to Return to Menu"}});
   count = CompactModuleTable();
   int index = 1;
   for (;;) {
@@ -211,20 +201,20 @@ void EditModuleNames(std::int16_t& count) {
     } else {
       char number[8];
       std::snprintf(number, sizeof number, "%2d", static_cast<int>(Table().capacity));
-      ShowRefusal(8, 72, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
+      ShowRefusal(8, 16, 72, 18, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
     }
   }
   ClearArea(20, 8, 75, 22);
 }
 
 void EditModuleTypes(std::int16_t count) {
-  InstructionBox(65, 18,
-                 {{1, "Highlight With Up/Down Keys"},
-                  {3, "Hit the Following Letters to Define Type"},
-                  {5, "S = Subroutine "},
-                  {6, "F = Function   "},
-                  {7, "M = Main Module"},
-                  {9, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 65, 18,
+                   {{1, "Highlight With Up/Down Keys"},
+                    {3, "Hit the Following Letters to Define Type"},
+                    {5, "S = Subroutine "},
+                    {6, "F = Function   "},
+                    {7, "M = Main Module"},
+                    {9, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
     bool mainExists = false;
@@ -248,7 +238,7 @@ void EditModuleTypes(std::int16_t count) {
       SetType(index, module_type::Main);
       for (auto& variable : Table().Record(index).variables) variable.usage = usage::Local;
     } else {
-      ShowRefusal(6, 74, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
+      ShowRefusal(6, 16, 74, 18, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
       continue;
     }
     WriteTypeTag(index);
@@ -259,8 +249,7 @@ void EditModuleTypes(std::int16_t count) {
 }
 
 void ChooseFunctionType(std::int16_t& moduleType) {
-  SavedRegion saved;
-  SaveRect(39, 12, 79, 25, saved);
+  const SavedRect saved(39, 12, 79, 25);
   SetColors(color::Blue, color::LightGrey);
   const Frame kept = GetWindowFrame();
   OpenBox(39, 12, 79, 25);
@@ -282,12 +271,11 @@ void ChooseFunctionType(std::int16_t& moduleType) {
   moduleType = chosen;
   SetWindowInside(kept);
   SetColors(color::White, color::Blue);
-  RestoreRect(39, 12, 79, 25, saved);
 }
 
 void SelectModule(std::int16_t count) {
-  InstructionBox(
-      65, 14,
+  ShowInstructions(
+      20, 8, 65, 14,
       {{1, "Highlight With Up/Down Keys"}, {2, "Hit <RETURN> to Select Module"}, {4, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
