@@ -1,5 +1,4 @@
 #include "builder/module_list.h"
-#include "builder/popups.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -7,10 +6,11 @@
 #include <string_view>
 
 #include "builder/disk_menu.h"
-#include "ui/line_editor.h"
 #include "builder/model.h"
 #include "builder/module_detail.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
+#include "ui/popups.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -72,21 +72,11 @@ void MoveHighlight(KeyCode key, int& index, int count) {
 
 int Advance(int index, int count) { return index < count ? index + 1 : 1; }
 
-void InstructionBox(int right, int bottom, std::initializer_list<std::pair<int, std::string_view>> lines) {
-  SetColors(0, 3);
-  OpenBox(20, 8, right, bottom);
-  for (const auto& [row, text] : lines) WriteCentred(row, text);
-  SetFullWindow();
-  SetColors(15, 1);
-}
-
-
 // Edits the name of the table entry in place on the list row; a name left
 // blank empties the entry and its record.
 void EditEntryName(int position, int row) {
   ModuleTable& table = Table();
-  SavedRegion saved;
-  SaveRect(20, 8, 60, 17, saved);
+  SavedRect keysBox(20, 8, 60, 17);
   ShowLineEditKeys(20, 8);
   ModuleTableEntry& entry = table.Entry(position);
   EditLine(entry.name, 6, row, kNameColumn);
@@ -97,7 +87,6 @@ void EditEntryName(int position, int row) {
     ClearModuleRecord(record);
   }
   HideCursor();
-  RestoreRect(20, 8, 60, 17, saved);
 }
 
 void SetType(int position, std::int16_t moduleType) {
@@ -147,8 +136,7 @@ void DefineProgramStructure() {
   CommandBar bar;
   BuildCommandBar(bar, 6, 18, {"Edt_<N>ame", "Edt_<T>ype", "<S>elect_Mod", "<D>isk", "<H>elp", "<Q>uit"},
                   {"Add, Delete, or Edit the Program Module Names ", "Define or Change Program Module Types",
-                   "Select a Module for Further Definition",
-                   "Access the Disk to Read & Write Structure Def'n File",
+                   "Select a Module for Further Definition", "Access the Disk to Read & Write Structure Def'n File",
                    "Get Additional Information on What's Happening", "Quit This Menu and Exit Back to Main Menu"});
   DrawCommandBar(bar);
   std::int16_t selection = 1;
@@ -183,15 +171,16 @@ void DefineProgramStructure() {
 }
 
 void EditModuleNames(std::int16_t& count) {
-  InstructionBox(75, 22, {{1, "To EDIT; HighLight Module Name"},
-                          {2, "Using Up/Down Arrow Keys"},
-                          {3, "Hit <RETURN> and Edit Module Name"},
-                          {5, "To ADD a New Module Name"},
-                          {6, "Hit Keypad <+> Key"},
-                          {8, "To DELETE a Module,  Highlight Module Name,"},
-                          {9, "Hit <Return> to Enter Editor, Delete Module Name"},
-                          {10, "Exit Editor"},
-                          {13, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 75, 22,
+                   {{1, "To EDIT; HighLight Module Name"},
+                    {2, "Using Up/Down Arrow Keys"},
+                    {3, "Hit <RETURN> and Edit Module Name"},
+                    {5, "To ADD a New Module Name"},
+                    {6, "Hit Keypad <+> Key"},
+                    {8, "To DELETE a Module,  Highlight Module Name,"},
+                    {9, "Hit <Return> to Enter Editor, Delete Module Name"},
+                    {10, "Exit Editor"},
+                    {13, "Hit <HOME> to Return to Menu"}});
   count = CompactModuleTable();
   int index = 1;
   for (;;) {
@@ -212,19 +201,20 @@ void EditModuleNames(std::int16_t& count) {
     } else {
       char number[8];
       std::snprintf(number, sizeof number, "%2d", static_cast<int>(Table().capacity));
-      ShowRefusal(8, 72, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
+      ShowRefusal(8, 16, 72, 18, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
     }
   }
   ClearArea(20, 8, 75, 22);
 }
 
 void EditModuleTypes(std::int16_t count) {
-  InstructionBox(65, 18, {{1, "Highlight With Up/Down Keys"},
-                          {3, "Hit the Following Letters to Define Type"},
-                          {5, "S = Subroutine "},
-                          {6, "F = Function   "},
-                          {7, "M = Main Module"},
-                          {9, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 65, 18,
+                   {{1, "Highlight With Up/Down Keys"},
+                    {3, "Hit the Following Letters to Define Type"},
+                    {5, "S = Subroutine "},
+                    {6, "F = Function   "},
+                    {7, "M = Main Module"},
+                    {9, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
     bool mainExists = false;
@@ -248,7 +238,7 @@ void EditModuleTypes(std::int16_t count) {
       SetType(index, module_type::Main);
       for (auto& variable : Table().Record(index).variables) variable.usage = usage::Local;
     } else {
-      ShowRefusal(6, 74, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
+      ShowRefusal(6, 16, 74, 18, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
       continue;
     }
     WriteTypeTag(index);
@@ -259,9 +249,8 @@ void EditModuleTypes(std::int16_t count) {
 }
 
 void ChooseFunctionType(std::int16_t& moduleType) {
-  SavedRegion saved;
-  SaveRect(39, 12, 79, 25, saved);
-  SetColors(1, 7);
+  const SavedRect saved(39, 12, 79, 25);
+  SetColors(color::Blue, color::LightGrey);
   const Frame kept = GetWindowFrame();
   OpenBox(39, 12, 79, 25);
   WriteCentred(1, "Select The Function Type");
@@ -281,14 +270,13 @@ void ChooseFunctionType(std::int16_t& moduleType) {
   }
   moduleType = chosen;
   SetWindowInside(kept);
-  SetColors(15, 1);
-  RestoreRect(39, 12, 79, 25, saved);
+  SetColors(color::White, color::Blue);
 }
 
 void SelectModule(std::int16_t count) {
-  InstructionBox(65, 14, {{1, "Highlight With Up/Down Keys"},
-                          {2, "Hit <RETURN> to Select Module"},
-                          {4, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(
+      20, 8, 65, 14,
+      {{1, "Highlight With Up/Down Keys"}, {2, "Hit <RETURN> to Select Module"}, {4, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
     const KeyCode key =
@@ -304,7 +292,7 @@ void SelectModule(std::int16_t count) {
 }
 
 void ShowStructureHelp() {
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   OpenBox(20, 8, 75, 23);
   ReverseVideo();
   WriteCentred(1, " PROGRAM STRUCTURE DEFINITION ");
@@ -318,7 +306,7 @@ void ShowStructureHelp() {
   WriteCentred(11, "Use <S>elect Module to do #2");
   WriteCentred(13, "Hit any Key to Continue");
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ClearArea(20, 8, 75, 23);
   SetFullWindow();
 }

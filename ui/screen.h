@@ -25,6 +25,13 @@ inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, 
                          kShiftLeft = 235, kShiftRight = 237;
 }  // namespace kc
 
+// The sixteen colours of the text attribute (background colours 0..7).
+namespace color {
+inline constexpr std::uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6, LightGrey = 7,
+                              DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
+                              LightMagenta = 13, Yellow = 14, White = 15;
+}  // namespace color
+
 struct TextWindow {
   std::uint8_t top = 1, bottom = 25, left = 1, right = 80;
   std::uint8_t foreground = 0, background = 0, attribute = 0;
