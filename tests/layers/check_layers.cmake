@@ -7,7 +7,7 @@
 #   ui        pc, host interfaces
 #   builder   ui, pc, host interfaces
 #   tutor     ui, pc, host interfaces
-#   sim       ui, pc, host interfaces (and Boost)
+#   sim       ui, pc, host interfaces (and Boost and ERFA, pure numerics)
 #
 # The concrete hosts (host/terminal*.h, host/headless.h) are chosen only by
 # the programs' main.cpp. Outside host/ the only angle-bracket includes are
@@ -74,7 +74,7 @@ foreach(layer ${layers})
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
         set(target ${CMAKE_MATCH_1})
         if(NOT layer STREQUAL "host" AND NOT target IN_LIST standard_headers
-           AND NOT (layer STREQUAL "sim" AND target MATCHES "^boost/"))
+           AND NOT (layer STREQUAL "sim" AND target MATCHES "^(boost/|erfa(m)?\\.h$)"))
           list(APPEND found "${source}: includes <${target}>: only host/ uses system libraries")
         endif()
       endif()
