@@ -197,7 +197,7 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
 
 struct KeyCase {
   std::uint16_t word;
-  KeyCode code;
+  int code;  // the KeyCode
   const char* what;
 };
 
