@@ -218,10 +218,7 @@ void EditModuleCalls(ModuleRecord& record) {
       Write(entry.name.view());
       NormalVideo();
     }
-    KeyCode key = 0;
-    do {
-      key = ReadKey();
-    } while (key != kc::kUp && key != kc::kDown && key != kc::kGreyPlus && key != kc::kGreyMinus && key != kc::kHome);
+    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kGreyPlus, kc::kGreyMinus, kc::kHome});
     if (key == kc::kHome) break;
     if (count == 0) continue;  // nothing to choose from
     auto& flag = record.calls[static_cast<std::size_t>(index - 1)];

@@ -36,8 +36,6 @@ std::string_view TypeTag(std::int16_t moduleType) {
   return ModuleTypeTags[static_cast<std::size_t>(moduleType)];
 }
 
-KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key; }
-
 // One pass of the list editors' highlight loop: shows the item highlighted,
 // reads keys until one of the editor's (letters in upper case), and puts the
 // item back in the normal colours.
@@ -46,13 +44,7 @@ KeyCode AwaitListKey(int index, int column, std::string_view text, std::initiali
   ReverseVideo();
   Write(text);
   NormalVideo();
-  KeyCode key = 0;
-  for (;;) {
-    key = FoldCase(ReadKey());
-    bool wanted = false;
-    for (KeyCode k : keys) wanted = wanted || k == key;
-    if (wanted) break;
-  }
+  const KeyCode key = AwaitKey(keys);
   MoveCursor(column, index + kListRowOffset);
   Write(text);
   return key;
@@ -220,7 +212,7 @@ void EditModuleTypes(std::int16_t count) {
     bool mainExists = false;
     for (int i = 1; i <= count; ++i) mainExists = mainExists || Table().Entry(i).moduleType == module_type::Main;
     const KeyCode key = AwaitListKey(index, kTypeColumn, TypeTag(Table().Entry(index).moduleType),
-                                     {kc::kUp, kc::kDown, kc::kHome, 'S', 'F', 'M'});
+                                     {kc::kUp, kc::kDown, kc::kHome, CharKey('S'), CharKey('F'), CharKey('M')});
     if (key == kc::kHome) break;
     if (key == kc::kUp || key == kc::kDown) {
       MoveHighlight(key, index, count);
@@ -263,12 +255,9 @@ void ChooseFunctionType(std::int16_t& moduleType) {
   WriteCentred(9, "L = LOGICAL                  ");
   WriteCentred(10, "Z = COMPLEX                  ");
   WriteCentred(11, "X = Double Precision COMPLEX ");
-  std::int16_t chosen = 0;
-  while (chosen == 0) {
-    const KeyCode key = ReadKey();
-    if (key < 128) chosen = FunctionTypeForLetter(static_cast<char>(key));
-  }
-  moduleType = chosen;
+  const KeyCode key = AwaitKey(
+      {CharKey('R'), CharKey('D'), CharKey('I'), CharKey('S'), CharKey('C'), CharKey('L'), CharKey('Z'), CharKey('X')});
+  moduleType = FunctionTypeForLetter(static_cast<char>(key));
   SetWindowInside(kept);
   SetColors(color::White, color::Blue);
 }

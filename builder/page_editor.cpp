@@ -32,7 +32,7 @@ class PageEditor {
     insert_ = true;
     InsertCursor();
     RestoreCursor();
-    KeyCode key = 0;
+    KeyCode key{};
     do {
       MoveCursor(column_, row_);
       key = ReadKey();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "builder/module_detail.h"
 #include "ui/boxes.h"
@@ -44,16 +45,6 @@ std::string_view TypeText(std::int16_t varType) {
 std::string_view UsageText(std::int16_t usage) {
   if (usage < usage::Input || usage > usage::Local) return UsageNames[usage::Local];
   return UsageNames[static_cast<std::size_t>(usage)];
-}
-
-KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key; }
-
-// Reads keys (letters in upper case) until one of the set.
-KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
-  for (;;) {
-    const KeyCode key = FoldCase(ReadKey());
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
-  }
 }
 
 enum class Field { Name, Type, Use, Description };
@@ -207,7 +198,7 @@ void MakeBlank(VariableEntry& v) { v = VariableEntry{}; }
 
 bool StartsWithIToN(std::string_view name) {
   if (name.empty()) return false;
-  const char c = static_cast<char>(FoldCase(static_cast<unsigned char>(name[0])));
+  const char c = static_cast<char>(FoldCase(CharKey(name[0])));
   return c >= 'I' && c <= 'N';
 }
 
@@ -227,13 +218,11 @@ int ClampCount(int count) { return std::clamp(count, 0, MaxVariables); }
 // moves down), Home ends; other keys are ignored.
 template <typename Apply>
 void ChooseByLetter(VariableList& list, std::int16_t count, std::string_view letters, Apply apply) {
+  std::vector<KeyCode> keys = {kc::kUp, kc::kDown, kc::kHome};
+  for (char letter : letters) keys.push_back(CharKey(letter));
   while (count > 0) {
     list.WriteField(true);
-    KeyCode key = 0;
-    do {
-      key = FoldCase(ReadKey());
-    } while (key != kc::kUp && key != kc::kDown && key != kc::kHome &&
-             (key == 0 || key > 255 || letters.find(static_cast<char>(key)) == std::string_view::npos));
+    const KeyCode key = AwaitKey(keys);
     if (key == kc::kHome) break;
     if (key == kc::kUp) {
       list.Up();

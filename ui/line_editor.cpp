@@ -33,7 +33,7 @@ void EditLine(std::string& text, int maxLength, int row, int column) {
   int position = 1;
   RestoreCursor();
   bool insertMode = false;
-  KeyCode key = 0;
+  KeyCode key{};
   do {
     const int length = static_cast<int>(working.size());
     MoveCursor(column + position - 1, row);

@@ -381,12 +381,21 @@ ConsoleOutputDevice& ConsoleOutputDevice::WriteLn(std::string_view text) {
 
 KeyCode PollKey() {
   g_host->PumpKeys(*g_machine);
-  if (!g_machine->KeyWaiting()) return 0;
+  if (!g_machine->KeyWaiting()) return KeyCode{0};
   const std::uint16_t word = g_machine->ReadKeyWord();
   std::uint8_t scan = U8(word >> 8);
-  if (scan <= 58) return word & 0xFF;
+  if (scan <= 58) return KeyCode{U8(word)};
   if (word == 0x4D36 || word == 0x4B34) scan = U8(scan | 0x20);
-  return static_cast<KeyCode>(scan | 0x80);
+  return KeyCode{U8(scan | 0x80)};
+}
+
+KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? KeyCode{U8(key - 'a' + 'A')} : key; }
+
+KeyCode AwaitKey(std::span<const KeyCode> keys) {
+  for (;;) {
+    const KeyCode key = FoldCase(ReadKey());
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
+  }
 }
 
 KeyCode ReadKey() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -14,15 +16,21 @@ namespace ui {
 
 enum class Profile { Tutorial, Builder };
 
-using KeyCode = std::uint16_t;
+// A key as the programs see it: the character of a character key, or 128 +
+// the scan code of a key without one (see kc). Not the BIOS key word the
+// keyboard buffer holds: PollKey turns one into the other, and a word cannot
+// stand for a KeyCode by accident. It compares with characters as they are.
+enum KeyCode : std::uint16_t {};
+
+// The KeyCode of a character key.
+constexpr KeyCode CharKey(char c) { return KeyCode{static_cast<unsigned char>(c)}; }
 
 // KeyCode values of the keys beyond the character keys.
 namespace kc {
-inline constexpr KeyCode kBackSpace = 8, kTab = 9, kEnter = 13, kCtrlX = 24, kEsc = 27;
-inline constexpr KeyCode kF1 = 187, kF10 = 196;
-inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, kLeft = 203, kRight = 205,
-                         kGreyPlus = 206, kEnd = 207, kDown = 208, kPgDn = 209, kIns = 210, kDel = 211,
-                         kShiftLeft = 235, kShiftRight = 237;
+inline constexpr KeyCode kBackSpace{8}, kTab{9}, kEnter{13}, kCtrlX{24}, kEsc{27};
+inline constexpr KeyCode kF1{187}, kF10{196};
+inline constexpr KeyCode kHome{199}, kUp{200}, kPgUp{201}, kGreyMinus{202}, kLeft{203}, kRight{205}, kGreyPlus{206},
+    kEnd{207}, kDown{208}, kPgDn{209}, kIns{210}, kDel{211}, kShiftLeft{235}, kShiftRight{237};
 }  // namespace kc
 
 // The sixteen colours of the text attribute (background colours 0..7).
@@ -120,8 +128,17 @@ extern ConsoleOutputDevice ConsoleOutput;
 inline void Write(std::string_view text) { ConsoleOutput.Write(text); }
 
 // Keyboard and sound.
+// The next key, or KeyCode{0} when none is waiting.
 KeyCode PollKey();
 KeyCode ReadKey();
+// A letter key in upper case; any other key as it is.
+KeyCode FoldCase(KeyCode key);
+// Reads keys until one of the set comes, letters taken in either case (the
+// set names them in upper case).
+KeyCode AwaitKey(std::span<const KeyCode> keys);
+inline KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
+  return AwaitKey(std::span<const KeyCode>(keys.begin(), keys.size()));
+}
 void Beep();
 
 }  // namespace ui

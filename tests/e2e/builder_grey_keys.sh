@@ -3,7 +3,7 @@
 # second bindings (Alt+'+', Alt+'=', F12; Alt+'-', F11): in the Create
 # menu's name editor grey plus adds a module, and in the line editor grey
 # minus deletes to the end of the field. The main keyboard's '+' adds
-# nothing. Skipped (status 77) while the builder has no Create menu.
+# nothing. A builder without the Create menu fails the test.
 source "$(dirname "$0")/lib.sh"
 need_binary
 start_shell 80 43
@@ -11,9 +11,9 @@ run_program
 reach_main_screen || exit 1
 
 keys c
-if ! wait_for "Edt_<N>ame" 2 >/dev/null; then
-  echo "SKIP: the builder has no Create menu yet"
-  exit 77
+if ! wait_for "Edt_<N>ame" 2; then
+  echo "FAIL: <C>reate does not open the Create menu"
+  exit 1
 fi
 keys n
 wait_for "Hit Keypad <+> Key" || exit 1

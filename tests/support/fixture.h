@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../support/text_rows.h"
 #include "host/headless.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -18,6 +19,10 @@ struct ScreenFixture : ::testing::Test {
   void Bind() { ui::Bind(machine, host); }
   std::string Row(int row, int left = 1, int right = 80, int page = -1) const {
     return host::RowText(machine, page < 0 ? machine.ActivePage() : page, row, left, right);
+  }
+  // The same cells as the UTF-8 text of their glyphs: box rows read as boxes.
+  std::string TextRow(int row, int left = 1, int right = 80, int page = -1) const {
+    return Utf8(Row(row, left, right, page));
   }
   std::string Attrs(int row, int left = 1, int right = 80) const {
     return host::RowAttrs(machine, machine.ActivePage(), row, left, right);

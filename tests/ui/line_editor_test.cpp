@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 
 namespace {
@@ -26,7 +27,9 @@ struct EditCase {
   pc::CursorLook look;  // cursor shape when the edit ends
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << testing_support::CaseFields(c.what, c.start, c.maxLength, testing_support::KeyNames(c.keys));
+}
 
 std::vector<std::uint16_t> Typed(std::string_view text) { return key::TextWords(text); }
 
@@ -189,15 +192,13 @@ TEST_F(LineEditorScreen, LineEditKeysBox) {
   const ui::Frame after = ui::GetWindowFrame();
   EXPECT_EQ(std::make_tuple(after.left, after.top, after.right, after.bottom),
             std::make_tuple(before.left, before.top, before.right, before.bottom));
-  EXPECT_EQ(Row(8, 20, 60),
-            "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Edit Line Keys "
-            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(Row(9, 20, 60), "\xB3 Move Cursor 1 space  <Left>  <Right>  \xB3");
+  EXPECT_EQ(TextRow(8, 20, 60), "┌──────────── Edit Line Keys ───────────┐");
+  EXPECT_EQ(TextRow(9, 20, 60), "│ Move Cursor 1 space  <Left>  <Right>  │");
   EXPECT_EQ(Row(14, 21, 59), " Delete to End of Line   <Grey \"-\">    ");
   EXPECT_EQ(Row(15, 21, 59), std::string(39, ' '));
   EXPECT_EQ(Row(16, 21, 59), "    When Done Hit <Return> or <Home>   ");
-  EXPECT_EQ(Row(17, 20, 20), "\xC0");
-  EXPECT_EQ(Row(17, 60, 60), "\xD9");
+  EXPECT_EQ(TextRow(17, 20, 20), "└");
+  EXPECT_EQ(TextRow(17, 60, 60), "┘");
   EXPECT_EQ(Attr(20, 8), 0x71);  // frame and title reversed
   EXPECT_EQ(Attr(33, 8), 0x71);
   EXPECT_EQ(Attr(21, 9), 0x1F);  // key lines in the normal colours

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 
 using namespace ui;
@@ -158,6 +159,10 @@ struct CursorCase {
   bool insert;
   int start, end;
   pc::CursorLook look;
+  std::string Input() const {
+    return testing_support::CaseFields(profile == Profile::Tutorial ? "tutorial" : "builder",
+                                       dense ? "dense" : "25 rows", insert ? "insert" : "normal");
+  }
 };
 
 TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
@@ -169,9 +174,7 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
       {Profile::Builder, true, false, 7, 7, pc::CursorLook::Underline},
       {Profile::Builder, true, true, 0, 7, pc::CursorLook::Block},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "profile " << static_cast<int>(c.profile) << " dense " << c.dense << " insert "
-                                      << c.insert);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::Machine m(pc::Adapter::Ega);
     ui::Bind(m, host);
     InitScreen(c.profile);
@@ -192,13 +195,14 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
     EXPECT_EQ(Window().insertCursor, c.insert);
     RestoreCursor();
     EXPECT_EQ(m.CursorStart(), c.start);
-  }
+  });
 }
 
 struct KeyCase {
   std::uint16_t word;
-  KeyCode code;
+  int code;  // the KeyCode
   const char* what;
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames({word})); }
 };
 
 TEST_F(TutorialScreen, PollKeyMapsBiosWords) {
@@ -231,10 +235,10 @@ TEST_F(TutorialScreen, PollKeyMapsBiosWords) {
       {k::kShiftRight, 237, "keypad 6 digit"},
   };
   EXPECT_EQ(PollKey(), 0);
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     machine.PushKey(c.word);
-    EXPECT_EQ(PollKey(), c.code) << c.what;
-  }
+    EXPECT_EQ(PollKey(), c.code);
+  });
   machine.PushKey(k::AltWord('a'));
   EXPECT_EQ(PollKey(), 0) << "Alt+A";
   EXPECT_FALSE(machine.KeyWaiting()) << "Alt+A is consumed";
