@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/scratch_dir.h"
 #include "builder/model.h"
 #include "host/dirs.h"
 #include "host/files.h"
@@ -67,21 +68,17 @@ struct BuilderScreen : BuilderProfileScreen {
 // removed afterwards; the previous working directory comes back.
 struct BuilderInTempDir : BuilderScreen {
   std::filesystem::path previous;
-  std::filesystem::path dir;
+  ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 
   void SetUp() override {
     BuilderScreen::SetUp();
     previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "stubsmith-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = std::filesystem::canonical(pattern);
+    ASSERT_FALSE(scratch.path().empty());
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir, ignored);
     BuilderScreen::TearDown();
   }
 
