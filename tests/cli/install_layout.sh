@@ -4,10 +4,10 @@
 # launcher starting the tutorial in its private folder (so that ./orbit.exe
 # is the installed simulation), arguments intact, through a symbolic link
 # and from any current directory.
-# Usage: install_layout.sh BUILD_DIR HAVE_SIMULATION (1 when the build has
-# the simulation's target)
+# Usage: install_layout.sh BUILD_DIR [HAVE_SIMULATION [CMAKE]]; HAVE_SIMULATION
+# is 1 when the build has the simulation's target.
 set -u
-build=$1 have_simulation=${2:-0}
+build=$1 have_simulation=${2:-0} cmake=${3:-cmake}
 stage=$(mktemp -d /tmp/ot-install.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
 failures=0
@@ -16,7 +16,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-if ! DESTDIR=$stage cmake --install "$build" --prefix /usr >"$stage.log" 2>&1; then
+if ! DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >"$stage.log" 2>&1; then
   cat "$stage.log"
   rm -f "$stage.log"
   echo "FAIL: cmake --install"
