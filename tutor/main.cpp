@@ -21,7 +21,7 @@ int main() {
     return 1;
   }
   terminal->SetRequiredSize(80, 25);
-  terminal->SetGraphicsPresenter(host::MakeTerminalGraphicsPresenter());
+  terminal->SetGraphicsPresenterFactory(host::MakeTerminalGraphicsPresenter);
   ui::Bind(machine, *terminal);
   host::ChildProcessLauncher launcher(*terminal, machine);
   tutor::SetSimulationLauncher(&launcher);
