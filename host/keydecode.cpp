@@ -393,6 +393,12 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     return {used, std::nullopt, std::move(reply)};
   }
   if (private_marker || intermediate) return swallow(used);
+  if (intro == '[' && final == 't') {
+    // Window reports (ESC [ 4 ; height ; width t and its kin): no key ends so.
+    TerminalReply reply;
+    reply.bytes = std::string(bytes.substr(0, used));
+    return {used, std::nullopt, std::move(reply)};
+  }
 
   int number = 0;
   int modifier_param = 1;

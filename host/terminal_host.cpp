@@ -31,6 +31,7 @@
 #include <cwchar>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,8 @@ int g_output_fd = STDOUT_FILENO;
 // sets xterm's defaults again.
 constexpr const char* kModesOn = "\x1b[?1035l\x1b[?1036h";
 constexpr const char* kModesOff = "\x1b[?1035h\x1b[?1036l";
+// The primary device attributes request.
+constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
 
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
@@ -201,6 +204,9 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
                                Capability("rmcup"));
     if (have_original) signals::SetOriginalSettings(original);
     SendModes();
+    // The answer comes when it comes; the key decoder keeps it apart.
+    WriteAll(kDeviceAttributesQuestion);
+    attributes_asked_ms_ = NowMs();
 
     signals::Install(g_input_fd, g_output_fd);
     g_active = this;
@@ -222,6 +228,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void SetGraphicsPresenter(std::unique_ptr<GraphicsPresenter> presenter) override {
     graphics_ = std::move(presenter);
     if (graphics_) graphics_->Invalidate();
+  }
+
+  void SetGraphicsPresenterFactory(std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter) override {
+    make_presenter_ = std::move(make_presenter);
+    SetGraphicsPresenter(make_presenter_ ? make_presenter_() : nullptr);
+    presenter_decided_without_answer_ = false;
   }
 
   void SetRequiredSize(int columns, int rows) override {
@@ -511,6 +523,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   std::string Query(std::string_view request, std::string_view final_bytes, int timeout_ms) override {
+    if (request == kDeviceAttributesQuestion) return DeviceAttributes(timeout_ms);
     WriteAll(request);
     const long long deadline = NowMs() + timeout_ms;
     for (;;) {
@@ -527,6 +540,36 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       if (left <= 0) return {};
       ReadAvailable(static_cast<int>(left));
     }
+  }
+
+  // The answer to the device attributes request sent at start, waiting for
+  // it no longer than kAnswerWaitMs after the request went out.
+  std::string DeviceAttributes(int timeout_ms) {
+    if (attributes_asked_ms_ < 0) {
+      WriteAll(kDeviceAttributesQuestion);
+      attributes_asked_ms_ = NowMs();
+    }
+    const long long deadline = std::min(NowMs() + std::max(timeout_ms, 0), attributes_asked_ms_ + kAnswerWaitMs);
+    for (bool last = false; !last;) {
+      // What has arrived is read even when the time is up.
+      const long long left = deadline - NowMs();
+      last = left <= 0;
+      ReadAvailable(last ? 0 : static_cast<int>(left));
+      DecodePending();
+      if (attributes_) return *attributes_;
+    }
+    presenter_decided_without_answer_ = true;
+    return {};
+  }
+
+  // A late answer: a fresh presenter decides with it, and shows the page
+  // again when a graphics page is on the screen.
+  void OnDeviceAttributes(const TerminalReply& reply) {
+    attributes_ = reply.bytes;
+    if (!presenter_decided_without_answer_ || !make_presenter_) return;
+    presenter_decided_without_answer_ = false;
+    // Not here: a presenter may be asking the terminal something right now.
+    replace_presenter_ = true;
   }
 
   // --- Input -----------------------------------------------------------
@@ -577,7 +620,11 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     const bool timed_out = NowMs() - last_input_ms_ >= kEscapeWaitMs;
     for (InputEvent& e : DecodeInput(pending_, timed_out)) {
       if (e.reply) {
-        replies_.push_back(std::move(*e.reply));
+        if (e.reply->kind == TerminalReply::Kind::DeviceAttributes) {
+          OnDeviceAttributes(*e.reply);
+        } else {
+          replies_.push_back(std::move(*e.reply));
+        }
         continue;
       }
       // Keys typed while the terminal is too small are not for the program.
@@ -603,6 +650,14 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (signals::TakeResize()) {
       HandleResize();
       Present(machine);
+    }
+    if (replace_presenter_) {
+      replace_presenter_ = false;
+      SetGraphicsPresenter(make_presenter_());
+      if (showing_graphics_) {
+        Invalidate();
+        Present(machine);
+      }
     }
   }
 
@@ -636,7 +691,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   int wanted_shape_ = 2;
 
   std::unique_ptr<GraphicsPresenter> graphics_;
+  std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter_;
   std::vector<RawOutput> after_update_;
+  long long attributes_asked_ms_ = -1;
+  std::optional<std::string> attributes_;  // the terminal's answer, once it came
+  bool presenter_decided_without_answer_ = false;
+  bool replace_presenter_ = false;
 
   std::string pending_;
   long long last_input_ms_ = 0;

@@ -62,7 +62,7 @@ int RunInteractive() {
     return ui::kExitFailure;
   }
   terminal->SetRequiredSize(80, 25);
-  terminal->SetGraphicsPresenter(host::MakeTerminalGraphicsPresenter());
+  terminal->SetGraphicsPresenterFactory(host::MakeTerminalGraphicsPresenter);
   ui::Bind(machine, *terminal);
   host::ChildProcessLauncher launcher(*terminal, machine);
   tutor::SetSimulationLauncher(&launcher);

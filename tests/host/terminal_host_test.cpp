@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "host/graphics_presenter.h"
 #include "host/terminal.h"
 #include "pc/keys.h"
 
@@ -85,6 +88,71 @@ TEST(TerminalHost, TimedWaitDecidesALoneEscapeWithinItsTime) {
   pty.Send("\x1b");
   EXPECT_TRUE(terminal->WaitForKeyFor(m, 1000));
   EXPECT_EQ(m.ReadKeyWord(), pc::key::kEsc);
+  terminal->Shutdown();
+}
+
+// A presenter that asks for the device attributes at its first page, as
+// the image presenter does, and notes what it was told.
+struct Asked {
+  std::vector<std::string> answers;  // one per presenter made
+  int presents = 0;
+};
+
+class AskingPresenter final : public host::GraphicsPresenter {
+ public:
+  explicit AskingPresenter(Asked& asked) : asked_(asked) {}
+  void Present(const pc::Machine&, host::GraphicsSurface& surface) override {
+    ++asked_.presents;
+    if (!decided_) {
+      decided_ = true;
+      asked_.answers.push_back(surface.Query("\x1b[c", "c", 200));
+    }
+  }
+  void Invalidate() override {}
+
+ private:
+  Asked& asked_;
+  bool decided_ = false;
+};
+
+// A terminal that does not answer in time gets a presenter that decided
+// without the answer; the late answer brings a fresh presenter that has it,
+// drawn at once, and no key.
+TEST(TerminalHost, LateDeviceAttributesReplaceThePresenterAndAreNoKey) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  EXPECT_NE(pty.Read().find("\x1b[c"), std::string::npos) << "the request goes out at start";
+  Asked asked;
+  terminal->SetGraphicsPresenterFactory([&] { return std::make_unique<AskingPresenter>(asked); });
+  pc::Machine m;
+  m.SetMode(0x10);
+  terminal->Present(m);
+  ASSERT_EQ(asked.answers.size(), 1u);
+  EXPECT_EQ(asked.answers[0], "");
+
+  pty.Send("\x1b[?62;4;22c");
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 300));
+  EXPECT_FALSE(m.KeyWaiting());
+  ASSERT_EQ(asked.answers.size(), 2u);
+  EXPECT_EQ(asked.answers[1], "\x1b[?62;4;22c");
+  EXPECT_GE(asked.presents, 2);
+  terminal->Shutdown();
+}
+
+TEST(TerminalHost, AnAnswerInTimeIsGivenToTheFirstPresenter) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pty.Send("\x1b[?1;2c");
+  Asked asked;
+  terminal->SetGraphicsPresenterFactory([&] { return std::make_unique<AskingPresenter>(asked); });
+  pc::Machine m;
+  m.SetMode(0x10);
+  terminal->Present(m);
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 50));
+  ASSERT_EQ(asked.answers.size(), 1u);
+  EXPECT_EQ(asked.answers[0], "\x1b[?1;2c");
   terminal->Shutdown();
 }
 
