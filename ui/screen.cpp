@@ -392,9 +392,15 @@ KeyCode PollKey() {
 KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? KeyCode{U8(key - 'a' + 'A')} : key; }
 
 KeyCode AwaitKey(std::span<const KeyCode> keys) {
+  const auto takes = [&](KeyCode k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  const bool textFree = std::none_of(keys.begin(), keys.end(), IsTextKey);
+  const bool plainPlus = textFree && takes(kc::kGreyPlus);
+  const bool plainMinus = textFree && takes(kc::kGreyMinus);
   for (;;) {
-    const KeyCode key = FoldCase(ReadKey());
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
+    KeyCode key = FoldCase(ReadKey());
+    if (plainPlus && key == '+') key = kc::kGreyPlus;
+    if (plainMinus && key == '-') key = kc::kGreyMinus;
+    if (takes(key)) return key;
   }
 }
 

@@ -133,8 +133,15 @@ KeyCode PollKey();
 KeyCode ReadKey();
 // A letter key in upper case; any other key as it is.
 KeyCode FoldCase(KeyCode key);
+// True for a key that a text field takes as text: printable ASCII. The
+// 8-bit characters never are (a multiplexer gives Alt+'+', Alt+'=' and
+// Alt+'-' as U+00AB, U+00BD and U+00AD; neither those nor their code page
+// 437 or Latin-1 bytes are text).
+constexpr bool IsTextKey(KeyCode key) { return key >= 32 && key <= 126; }
 // Reads keys until one of the set comes, letters taken in either case (the
-// set names them in upper case).
+// set names them in upper case). A set that waits for grey plus or grey
+// minus and takes no text key also takes the main keyboard's '+' or '-' for
+// them: many terminals send those for the keypad keys.
 KeyCode AwaitKey(std::span<const KeyCode> keys);
 inline KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
   return AwaitKey(std::span<const KeyCode>(keys.begin(), keys.size()));
