@@ -106,10 +106,20 @@ void SetVideoMode(std::uint16_t mode);
 void SetPaletteRegister(std::uint8_t reg, std::uint8_t value);
 
 // Output.
+// One character at the cursor; control codes act as the profile's output
+// does (the builder's through the BIOS teletype: 7 beeps, 8, 10, 13 move).
 void WriteChar(std::uint8_t ch);
+// One character drawn as its code page 437 glyph, as a direct video write
+// shows it, control codes included; the cursor moves one cell on, staying
+// in the window.
+void WriteGlyph(std::uint8_t ch);
 
 // The standard text output bound to WriteChar: strings, characters, numbers
-// right-justified in a field, and line ends (13 then 10).
+// right-justified in a field, and line ends (13 then 10). In the builder a
+// string is drawn glyph by glyph: its strings carry names, titles, overviews
+// and file names from files and directories, whose bytes 0..31 must show as
+// what they are and never move the cursor; line ends (WriteLn) stay line
+// ends.
 class ConsoleOutputDevice {
  public:
   ConsoleOutputDevice& Write(std::string_view text);
