@@ -193,7 +193,7 @@ class PageEditor {
         RestoreCursor();
         break;
       default:
-        if (key >= 32 && key <= 126) Type(static_cast<char>(key));
+        if (IsTextKey(key)) Type(static_cast<char>(key));
         break;
     }
   }

@@ -93,7 +93,7 @@ void EditLine(std::string& text, int maxLength, int row, int column) {
       default:
         break;
     }
-    if (key >= 32 && key <= 126) {
+    if (IsTextKey(key)) {
       if (!insertMode && position <= static_cast<int>(working.size())) working.erase(at, 1);
       if (static_cast<int>(working.size()) < maxLength) {
         working.insert(at, 1, static_cast<char>(key));

@@ -305,13 +305,18 @@ void SetPaletteRegister(std::uint8_t reg, std::uint8_t value) { g_machine->SetPa
 
 // --- Output ----------------------------------------------------------------------
 
+void WriteGlyph(std::uint8_t ch) {
+  const auto [column, row] = GetCursor();
+  g_machine->WriteCharAttr(g_window.page, ch, g_window.attribute, 1);
+  MoveCursor(column + 1, row);
+}
+
 void WriteChar(std::uint8_t ch) {
   const auto [column, row] = GetCursor();
   const std::uint8_t page = g_window.page;
   if (g_profile == Profile::Builder) {
     if (ch >= 32) {
-      g_machine->WriteCharAttr(page, ch, g_window.attribute, 1);
-      MoveCursor(column + 1, row);
+      WriteGlyph(ch);
     } else {
       MoveCursor(column, row);
       const auto beeps = g_machine->Beeps();
@@ -355,7 +360,11 @@ void WriteChar(std::uint8_t ch) {
 }
 
 ConsoleOutputDevice& ConsoleOutputDevice::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  if (g_profile == Profile::Builder) {
+    for (char c : text) WriteGlyph(static_cast<std::uint8_t>(c));
+  } else {
+    for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  }
   return *this;
 }
 
@@ -392,9 +401,15 @@ KeyCode PollKey() {
 KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? KeyCode{U8(key - 'a' + 'A')} : key; }
 
 KeyCode AwaitKey(std::span<const KeyCode> keys) {
+  const auto takes = [&](KeyCode k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  const bool textFree = std::none_of(keys.begin(), keys.end(), IsTextKey);
+  const bool plainPlus = textFree && takes(kc::kGreyPlus);
+  const bool plainMinus = textFree && takes(kc::kGreyMinus);
   for (;;) {
-    const KeyCode key = FoldCase(ReadKey());
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
+    KeyCode key = FoldCase(ReadKey());
+    if (plainPlus && key == '+') key = kc::kGreyPlus;
+    if (plainMinus && key == '-') key = kc::kGreyMinus;
+    if (takes(key)) return key;
   }
 }
 

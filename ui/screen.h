@@ -106,10 +106,20 @@ void SetVideoMode(std::uint16_t mode);
 void SetPaletteRegister(std::uint8_t reg, std::uint8_t value);
 
 // Output.
+// One character at the cursor; control codes act as the profile's output
+// does (the builder's through the BIOS teletype: 7 beeps, 8, 10, 13 move).
 void WriteChar(std::uint8_t ch);
+// One character drawn as its code page 437 glyph, as a direct video write
+// shows it, control codes included; the cursor moves one cell on, staying
+// in the window.
+void WriteGlyph(std::uint8_t ch);
 
 // The standard text output bound to WriteChar: strings, characters, numbers
-// right-justified in a field, and line ends (13 then 10).
+// right-justified in a field, and line ends (13 then 10). In the builder a
+// string is drawn glyph by glyph: its strings carry names, titles, overviews
+// and file names from files and directories, whose bytes 0..31 must show as
+// what they are and never move the cursor; line ends (WriteLn) stay line
+// ends.
 class ConsoleOutputDevice {
  public:
   ConsoleOutputDevice& Write(std::string_view text);
@@ -133,8 +143,15 @@ KeyCode PollKey();
 KeyCode ReadKey();
 // A letter key in upper case; any other key as it is.
 KeyCode FoldCase(KeyCode key);
+// True for a key that a text field takes as text: printable ASCII. The
+// 8-bit characters never are (a multiplexer gives Alt+'+', Alt+'=' and
+// Alt+'-' as U+00AB, U+00BD and U+00AD; neither those nor their code page
+// 437 or Latin-1 bytes are text).
+constexpr bool IsTextKey(KeyCode key) { return key >= 32 && key <= 126; }
 // Reads keys until one of the set comes, letters taken in either case (the
-// set names them in upper case).
+// set names them in upper case). A set that waits for grey plus or grey
+// minus and takes no text key also takes the main keyboard's '+' or '-' for
+// them: many terminals send those for the keypad keys.
 KeyCode AwaitKey(std::span<const KeyCode> keys);
 inline KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
   return AwaitKey(std::span<const KeyCode>(keys.begin(), keys.size()));

@@ -244,6 +244,18 @@ TEST_F(ModuleDetail, CallsAreAddedRemovedAndListedInTableOrder) {
   EXPECT_TRUE(std::all_of(Record(3).calls.begin(), Record(3).calls.end(), [](auto f) { return f == 0; }));
 }
 
+TEST_F(ModuleDetail, PlainPlusAndMinusAddAndRemoveCalls) {
+  Prepare();
+  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::CharWord('+')}));
+  EXPECT_EQ(Record(3).calls[3], 1);
+  EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "XY     ");
+  Prepare();
+  Record(3).calls[3] = 1;
+  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::CharWord('-')}));
+  EXPECT_EQ(Record(3).calls[3], 0);
+  EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "       ");
+}
+
 TEST_F(ModuleDetail, SelfAndMainCallsAreRefusedAndTheScreenComesBack) {
   struct Case {
     const char* name;

@@ -111,6 +111,29 @@ TEST_F(ModuleList, GreyPlusTypesTheNewNameOnTheEmptyRow) {
   EXPECT_EQ(TextRow(12, 1, 1), "└");
 }
 
+// Terminals that send a plain '+' for the keypad key: in the list, which
+// takes no text, it adds a module; in the name field it is text.
+TEST_F(ModuleList, PlainPlusAddsAModuleAndIsTextInTheName) {
+  ShowList();
+  Keys({key::CharWord('+')});
+  Type("A+B");
+  Keys({key::kEnter, key::kHome});
+  ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(table().Entry(2).name.view(), "A+B   ");
+  EXPECT_EQ(Row(10, 2, 12), "A+B    SUBR");
+}
+
+TEST_F(ModuleList, PlainMinusAndTheCharactersOfAltChordsAddNothing) {
+  // Latin-1 and code page 437 forms of the characters a multiplexer sends
+  // for Alt+'+', Alt+'=' and Alt+'-'.
+  ShowList();
+  Keys({key::CharWord('-'), 0x00AB, 0x00AE, 0x00BD, 0x00AD, key::kHome});
+  ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(TextRow(11, 1, 1), "└");
+}
+
 TEST_F(ModuleList, BlankNewNameAddsNothing) {
   ShowList();
   Keys({key::kGreyPlus, key::kEnter, key::kHome});

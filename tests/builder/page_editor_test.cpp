@@ -91,6 +91,8 @@ TEST_F(PageEditor, EditingKeys) {
   const std::string xs53(53, 'x');
   const EditCase cases[] = {
       {"new text starts as one empty line", {}, T("A#"), {"A#"}},
+      {"the main keyboard's - and + are text", {}, T("Runge-Kutta+#"), {"Runge-Kutta+#"}},
+      {"the characters of Alt chords are not text", {"AB"}, Keys{0x00AB, 0x00AE, 0x00BD, 0x00AD} + T("#"), {"#AB"}},
       {"enter splits at the cursor", {"ABCDEF"}, Repeat(key::kRight, 3) + Keys{key::kEnter} + T("#"), {"ABC", "#DEF"}},
       {"enter at the end opens an empty line",
        {"AB", "CD"},

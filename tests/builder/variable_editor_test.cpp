@@ -118,6 +118,14 @@ TEST_F(VariableEditor, NewNamesFromIToNAreIntegersAndRenamingKeepsTheType) {
   EXPECT_EQ(Left(2), ListRow("k", " REAL*4  ", "Local "));
 }
 
+TEST_F(VariableEditor, PlainPlusAddsAVariableAndIsTextInTheName) {
+  EXPECT_FALSE(
+      Declare(C('n') + T("a") + Script{key::kEnter, key::CharWord('+')} + T("b+c") + Script{key::kEnter, key::kHome}));
+  EXPECT_EQ(Slot(1).name.str(), Pad("a", 20));
+  EXPECT_EQ(Slot(2).name.str(), Pad("b+c", 20));
+  EXPECT_EQ(CompactVariableList(record), 2);
+}
+
 TEST_F(VariableEditor, TheNameEditorCannotBeLeftWithoutAVariable) {
   EXPECT_FALSE(Declare(C('n') + Script{key::kHome, key::kEnter}));
   EXPECT_EQ(testing_support::Utf8Row(machine, 1, 15, 30, 30), "┌");  // the line editor's keys are up again

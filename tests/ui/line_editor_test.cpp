@@ -128,6 +128,15 @@ const EditCase kCases[] = {
      0,
      kLine},
     {"a width of 1 keeps one character", "", 1, Cat({Typed("abc"), {key::kEnter}}), "c", 0, kLine},
+    {"the main keyboard's + and - are text", "", 12, Cat({Typed("Runge-Kutta+"), {key::kEnter}}), "Runge-Kutta+", 0,
+     kLine},
+    {"the characters of Alt chords are not text (Latin-1 and code page 437 forms)",
+     "AB",
+     6,
+     {0x00AB, 0x00AE, 0x00BD, 0x00AD, key::kEnter},
+     "AB",
+     0,
+     kLine},
 };
 
 struct LineEditor : BuilderProfileScreen, ::testing::WithParamInterface<EditCase> {};

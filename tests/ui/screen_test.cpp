@@ -250,6 +250,44 @@ TEST_F(TutorialScreen, ReadKeySkipsConsumedAltKeys) {
   EXPECT_THROW(ReadKey(), host::Interrupted);
 }
 
+struct AwaitCase {
+  const char* what;
+  std::vector<KeyCode> set;
+  std::vector<std::uint16_t> keys;
+  int result;  // the KeyCode, or -1 when the keys run out first
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames(keys)); }
+};
+
+TEST_F(TutorialScreen, AwaitKeyWaitsForOneOfItsSet) {
+  namespace k = pc::key;
+  const KeyCode plus = kc::kGreyPlus, minus = kc::kGreyMinus;
+  const AwaitCase cases[] = {
+      {"other keys are skipped", {kc::kEnter}, {k::kUp, k::CharWord('x'), k::kEnter}, kc::kEnter},
+      {"letters in either case", {CharKey('S')}, {k::CharWord('s')}, 'S'},
+      {"grey plus", {kc::kUp, plus}, {k::kGreyPlus}, plus},
+      {"a plain + stands for grey plus in a set without text", {kc::kUp, plus}, {k::CharWord('+')}, plus},
+      {"a plain - stands for grey minus", {plus, minus, kc::kHome}, {k::CharWord('-')}, minus},
+      {"a plain - is not grey plus", {plus}, {k::CharWord('-')}, -1},
+      {"a plain + is not grey minus", {minus}, {k::CharWord('+')}, -1},
+      {"a set with text keys keeps + apart", {plus, CharKey('S')}, {k::CharWord('+')}, -1},
+      {"a set without the grey keys skips +", {kc::kEnter}, {k::CharWord('+')}, -1},
+      {"the 8-bit forms of the Alt chords' characters are nothing",
+       {plus, minus},
+       {0x00AB, 0x00AE, 0x00BD, 0x00AD},
+       -1},
+  };
+  testing_support::ForEachCase(cases, [&](const AwaitCase& c) {
+    host.Keys(c.keys);
+    int got = -1;
+    try {
+      got = AwaitKey(std::span<const KeyCode>(c.set));
+    } catch (const host::Interrupted&) {
+    }
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(host.KeysLeft(), 0u);
+  });
+}
+
 TEST_F(BuilderScreen, BuilderControlCharactersGoToTeletype) {
   SetColors(15, 1);
   ClearWindow();
