@@ -263,12 +263,13 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   Line(out, line);
   Line(out, kBlankBox);
 
-  // Called modules; a flag for an empty table position names nothing.
+  // Called modules; a flag for an empty table position names nothing, nor
+  // does one for a name of nothing but unprintable bytes.
   const ModuleTable& table = state.modules;
-  auto called = [&](int j) {
-    return IsCalled(record.calls[static_cast<std::size_t>(j - 1)]) && !IsBlank(table.Entry(j).name);
-  };
   auto tableName = [&](int j) { return Printable(table.Entry(j).name.view()); };
+  auto called = [&](int j) {
+    return IsCalled(record.calls[static_cast<std::size_t>(j - 1)]) && !IsBlank(tableName(j));
+  };
   line = OverlayText(kBlankBox, " Support Modules: ", 2);
   bool anyCall = false;
   for (int j = 1; j <= MaxModules; ++j) {

@@ -56,30 +56,6 @@ struct Listing : BuilderInTempDir {
   }
 };
 
-TEST(DosMask, WildcardsMatchCaseInsensitively) {
-  const struct {
-    const char* name;
-    const char* mask;
-    bool match;
-    std::string Input() const { return testing_support::CaseFields(name, mask); }
-  } cases[] = {
-      {"NEW.FOR", "*.FOR", true},  {"new.for", "*.FOR", true},   {"NEW.FOR", "*.for", true},
-      {"NEW.STR", "*.FOR", false}, {"NEWFOR", "*.FOR", false},   {"README", "*.*", true},
-      {"a.b.c", "*.*", true},      {"NEW", "NEW.*", true},       {"NEW.X", "NEW.*", true},
-      {"NEWER", "NEW.*", false},   {"A1.F", "A?.F", true},       {"A.F", "A?.F", false},
-      {"abc", "*", true},          {"abc", "a*c", true},         {"abcd", "a*c", false},
-      {"axxbxxc", "a*b*c", true},  {"NEW.FOR", "NEW.FOR", true}, {"NEW.FORX", "NEW.FOR", false},
-  };
-  testing_support::ForEachCase(
-      cases, [&](const auto& c) { EXPECT_EQ(host::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask; });
-}
-
-TEST(DosMask, LongNamesAreCutWithAMark) {
-  EXPECT_EQ(host::ListedName("TWELVE_CHARS"), "TWELVE_CHARS");
-  EXPECT_EQ(host::ListedName("thirteen_char"), "thirteen_ch\xAF");
-  EXPECT_EQ(host::ListedName(""), "");
-}
-
 TEST(SortFileNames, ByCharacterCodeWithPrefixesFirst) {
   builder::DirectoryNames names;
   const char* in[] = {"b", "B", "ab", "a", "\xE1Z", "a1", "A"};

@@ -348,6 +348,10 @@ TEST(Generator, BytesOutsidePrintableAsciiBecomeBlanks) {
                 {Var(std::string("X\0\0", 3), 1, usage::Local, "tab\there"), Var("Y\r\n", 2, usage::Local, "crlf")});
   PutModule(state, 2, "B\x08", module_type::Subroutine);
   Call(r, 2);
+  const std::string only = ModuleText(r, state);
+  state.modules.Entry(3).name = "\x01\x02";  // a name of nothing printable names nothing
+  Call(r, 3);
+  EXPECT_EQ(ModuleText(r, state), only);
   const std::string text = GenerateProgramSource(state);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
