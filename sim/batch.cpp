@@ -65,8 +65,8 @@ struct Arguments {
   bool Has(std::string_view name) const { return values.find(name) != values.end(); }
 };
 
-const std::array<std::string_view, 11> kValueOptions = {"r",    "v",  "a",  "p",  "e",    "i",  "raan",
-                                                        "argp", "nu", "dt", "step"};
+const std::array<std::string_view, 11> kValueOptions = {"r",    "v",    "a",  "p",  "e",   "i",
+                                                        "raan", "argp", "nu", "dt", "step"};
 
 bool TakesValue(std::string_view name) {
   for (std::string_view o : kValueOptions)

@@ -10,7 +10,8 @@
 #include "host/terminal_graphics.h"
 #include "pc/machine.h"
 #include "sim/batch.h"
-#include "sim/simulation.h"
+#include "sim/define_screen.h"
+#include "sim/timed_wait.h"
 #include "ui/runtime_error.h"
 #include "ui/screen.h"
 

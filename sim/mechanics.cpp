@@ -98,11 +98,13 @@ Orbit OrbitFromState(const State& s) {
   o.u = Wrap2Pi(el.argp + el.nu);
   o.trueLongitude = Wrap2Pi(el.raan + el.argp + el.nu);
   o.energy = v * v / 2 - kMu / r;
-  o.a = e == 1 ? kInf : el.p / (1 - e * e);
-  if (std::abs(1 - e) < 1e-15) o.a = kInf;
-  o.period = e < 1 ? kTwoPi * std::sqrt(o.a * o.a * o.a / kMu) : kInf;
+  // Within rounding of e = 1 the orbit is taken as the parabola it is.
+  const bool parabolic = std::abs(1 - e) < 1e-15;
+  const bool closed = e < 1 && !parabolic;
+  o.a = parabolic ? kInf : el.p / (1 - e * e);
+  o.period = closed ? kTwoPi * std::sqrt(o.a * o.a * o.a / kMu) : kInf;
   o.rPerigee = el.p / (1 + e);
-  o.rApogee = e < 1 ? el.p / (1 - e) : kInf;
+  o.rApogee = closed ? el.p / (1 - e) : kInf;
   o.flightPathAngle = std::atan2(Dot(s.r, s.v) / r, h / r);
   return o;
 }

@@ -1,4 +1,6 @@
 // The batch mode's argument checks and output, run in the process.
+#include "sim/batch.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "sim/batch.h"
 #include "sim/mechanics.h"
 
 namespace {
@@ -20,7 +21,8 @@ struct Result {
 Result RunOrbit(std::vector<std::string> args) {
   std::vector<std::string_view> views(args.begin(), args.end());
   Result r;
-  r.status = sim::RunBatch(views, [&](std::string_view s) { r.out += s; }, [&](std::string_view s) { r.err += s; });
+  r.status = sim::RunBatch(
+      views, [&](std::string_view s) { r.out += s; }, [&](std::string_view s) { r.err += s; });
   return r;
 }
 
@@ -30,7 +32,6 @@ std::vector<std::string> Split(const std::string& line) {
   for (std::string w; in >> w;) words.push_back(w);
   return words;
 }
-
 
 struct BadCase {
   std::vector<std::string> args;
@@ -53,8 +54,8 @@ TEST_P(BadArguments, GiveStatusTwoAndOneLine) {
 }
 
 std::vector<std::string> E(std::vector<std::string> tail) {
-  std::vector<std::string> v = {"state", "--a", "7000", "--e", "0.1", "--i", "30", "--raan", "10", "--argp", "20",
-                                "--nu", "30"};
+  std::vector<std::string> v = {"state",  "--a", "7000",   "--e", "0.1",  "--i", "30",
+                                "--raan", "10",  "--argp", "20",  "--nu", "30"};
   v.insert(v.end(), tail.begin(), tail.end());
   return v;
 }
@@ -79,10 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"elements", "--r", "7000,0,0", "--v"}, "--v needs a value"},
         BadCase{{"elements", "--r", "7000,0,0", "--r", "7000,0,0", "--v", "0,7.5,0"}, "given twice"},
         BadCase{{"elements", "--r", "7000,0,0", "--v", "0,7.5,0", "--e", "0"}, "--e does not belong"},
-        BadCase{{"elements", "7000,0,0"}, "unexpected argument"},
-        BadCase{E({"--p", "7000"}), "--a or --p, not both"},
-        BadCase{{"state", "--e", "0.1", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"}, "missing option --a"},
-        BadCase{{"state", "--a", "7000", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"}, "missing option --e"},
+        BadCase{{"elements", "7000,0,0"}, "unexpected argument"}, BadCase{E({"--p", "7000"}), "--a or --p, not both"},
+        BadCase{{"state", "--e", "0.1", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"},
+                "missing option --a"},
+        BadCase{{"state", "--a", "7000", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"},
+                "missing option --e"},
         BadCase{{"state", "--a", "7000", "--e", "-0.1", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"},
                 "e must not be negative"},
         BadCase{{"state", "--a", "-7000", "--e", "0.1", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30"},
@@ -150,8 +152,8 @@ TEST(Batch, ParabolaAndHyperbolaHaveInfiniteOrNegativeA) {
 }
 
 TEST(Batch, StateAndElementsAreInverse) {
-  const Result s = RunOrbit({"state", "--a", "26600", "--e", "0.74", "--i", "63.4", "--raan", "-10", "--argp", "270",
-                        "--nu", "400"});
+  const Result s = RunOrbit(
+      {"state", "--a", "26600", "--e", "0.74", "--i", "63.4", "--raan", "-10", "--argp", "270", "--nu", "400"});
   ASSERT_EQ(s.status, 0) << s.err;
   const std::string rv = Value(s.out, "r_km"), vv = Value(s.out, "v_km_s");
   auto join = [](const std::string& v) {
@@ -166,13 +168,13 @@ TEST(Batch, StateAndElementsAreInverse) {
   EXPECT_NEAR(std::stod(Value(el.out, "u_deg")), 310, 1e-9);
   // With p instead of a the same state.
   const Result p = RunOrbit({"state", "--p", std::to_string(26600 * (1 - 0.74 * 0.74)), "--e", "0.74", "--i", "63.4",
-                        "--raan=-10", "--argp", "270", "--nu", "400"});
+                             "--raan=-10", "--argp", "270", "--nu", "400"});
   EXPECT_EQ(Split(Value(p.out, "r_km"))[0].substr(0, 8), Split(rv)[0].substr(0, 8));
 }
 
 TEST(Batch, PropagateTableHasRowsUpToAndIncludingDt) {
   const Result r = RunOrbit({"propagate", "--a", "7000", "--e", "0", "--i", "0", "--raan", "0", "--argp", "0", "--nu",
-                        "0", "--dt", "250", "--step", "100"});
+                             "0", "--dt", "250", "--step", "100"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::istringstream in(r.out);
   std::vector<std::string> lines;
@@ -189,7 +191,8 @@ TEST(Batch, PropagateTableHasRowsUpToAndIncludingDt) {
 }
 
 TEST(Batch, BackwardsCsvTable) {
-  const Result r = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "-120", "--step", "60", "--csv"});
+  const Result r =
+      RunOrbit({"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "-120", "--step", "60", "--csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "t_s,x_km,y_km,z_km,vx_km_s,vy_km_s,vz_km_s");
   EXPECT_NE(r.out.find("\n-60,"), std::string::npos);
