@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "builder/disk_menu.h"
-#include "ui/line_editor.h"
 #include "builder/model.h"
 #include "builder/program_file.h"
+#include "ui/line_editor.h"
 #include "ui/screen.h"
 
 namespace builder {

@@ -3,6 +3,7 @@
 // the help box give back the screen beneath.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <utility>

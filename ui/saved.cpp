@@ -1,6 +1,7 @@
 #include "ui/saved.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <vector>
 
