@@ -19,7 +19,10 @@ class MemorySurface final : public host::GraphicsSurface {
   // An 80 x 25 terminal of 9 x 18-pixel cells unless told otherwise.
   explicit MemorySurface(std::string da1, int columns = 80, int rows = 25, int cell_width_px = 9,
                          int cell_height_px = 18)
-      : da1_(std::move(da1)), columns_(columns), rows_(rows), cell_width_px_(cell_width_px),
+      : da1_(std::move(da1)),
+        columns_(columns),
+        rows_(rows),
+        cell_width_px_(cell_width_px),
         cell_height_px_(cell_height_px) {}
   int ColumnsCells() const override { return columns_; }
   int RowsCells() const override { return rows_; }

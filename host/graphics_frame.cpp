@@ -1,7 +1,11 @@
 #include "host/graphics_frame.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
+#include "host/png.h"
+#include "host/terminal_cp437.h"
 #include "pc/graphics.h"
 
 namespace host {
@@ -34,8 +38,9 @@ PictureLayout FitPicture(GraphicsOutput output, int area_columns, int area_rows,
   if (area_columns <= 0 || area_rows <= 0) return layout;
   const long cw = cell.width_px > 0 ? cell.width_px : 8;
   const long ch = cell.height_px > 0 ? cell.height_px : 16;
+  const bool symbols = output == GraphicsOutput::Symbols;
   // An image stays off the last row (see the header).
-  const int usable_rows = output != GraphicsOutput::Symbols && area_rows > 1 ? area_rows - 1 : area_rows;
+  const int usable_rows = !symbols && area_rows > 1 ? area_rows - 1 : area_rows;
   const long area_w = area_columns * cw, area_h = usable_rows * ch;
   int columns = area_columns, rows = usable_rows;
   if (area_w * 3 >= area_h * 4) {
@@ -44,21 +49,19 @@ PictureLayout FitPicture(GraphicsOutput output, int area_columns, int area_rows,
   } else {
     rows = static_cast<int>(std::clamp((area_w * 6 + 4 * ch) / (8 * ch), 1L, static_cast<long>(usable_rows)));
   }
+  if (symbols) columns = std::max(columns, std::min(kSymbolMinColumns, area_columns));
   layout.columns = columns;
   layout.rows = rows;
   layout.column = (area_columns - columns) / 2;
   layout.row = (usable_rows - rows) / 2;
-  layout.cell_width_px = static_cast<int>(cw);
-  layout.cell_height_px = static_cast<int>(ch);
-  if (output == GraphicsOutput::Symbols) {
-    layout.width_px = columns * 8;
-    layout.height_px = rows * 8;
+  if (symbols) {
+    layout.cell_width_px = layout.cell_height_px = kSymbolSamples;
   } else {
-    layout.width_px = static_cast<int>(columns * cw);
-    layout.height_px = static_cast<int>(rows * ch);
-    if (output == GraphicsOutput::Sixel) layout.height_px -= layout.height_px % 6;
-    if (layout.height_px <= 0) return PictureLayout{};
+    layout.cell_width_px = static_cast<int>(cw);
+    layout.cell_height_px = static_cast<int>(ch);
   }
+  layout.width_px = columns * layout.cell_width_px;
+  layout.height_px = rows * layout.cell_height_px;
   return layout;
 }
 
@@ -101,22 +104,34 @@ bool PageScaler::SizesFit(int width_px, int height_px, int out_width_px, int out
          static_cast<long long>(width_px) * height_px <= 16'000'000;
 }
 
-void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
-                                 const std::array<pc::Rgb, 16>& colours, int out_width_px, int out_height_px,
-                                 int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& rgb) {
-  if (!SizesFit(width_px, height_px, out_width_px, out_height_px) || cell_width_px <= 0 || cell_height_px <= 0) {
-    rgb.clear();
-    return;
-  }
-  Prepare(x_, width_px, out_width_px);
-  Prepare(y_, height_px, out_height_px);
-  rgb.resize(static_cast<std::size_t>(out_width_px) * static_cast<std::size_t>(out_height_px) * 3);
+std::array<std::uint8_t, 16> SameColours(const std::array<pc::Rgb, 16>& colours) {
   std::array<std::uint8_t, 16> same{};
   for (std::size_t i = 0; i < 16; ++i) {
     std::size_t j = 0;
     while (!(colours[j] == colours[i])) ++j;
     same[i] = static_cast<std::uint8_t>(j);
   }
+  return same;
+}
+
+void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
+                                 const std::array<std::uint8_t, 16>& same, int out_width_px, int out_height_px,
+                                 int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out,
+                                 CellRect cells) {
+  if (!SizesFit(width_px, height_px, out_width_px, out_height_px) || cell_width_px <= 0 || cell_height_px <= 0) {
+    out.clear();
+    return;
+  }
+  Prepare(x_, width_px, out_width_px);
+  Prepare(y_, height_px, out_height_px);
+  out.resize(static_cast<std::size_t>(out_width_px) * static_cast<std::size_t>(out_height_px));
+  const int cell_columns = (out_width_px + cell_width_px - 1) / cell_width_px;
+  const int cell_rows = (out_height_px + cell_height_px - 1) / cell_height_px;
+  if (cells.Empty()) cells = {0, cell_rows, 0, cell_columns};
+  cells.row0 = std::max(cells.row0, 0);
+  cells.column0 = std::max(cells.column0, 0);
+  cells.row1 = std::min(cells.row1, cell_rows);
+  cells.column1 = std::min(cells.column1, cell_columns);
   // An output pixel's weights add up to width * height; ink needs 1/20.
   const std::uint32_t pixel_weight = static_cast<std::uint32_t>(width_px) * static_cast<std::uint32_t>(height_px);
   const std::uint32_t ink_needs = pixel_weight / 20;
@@ -128,8 +143,10 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     std::array<std::uint32_t, 16> weight{};
   };
   std::vector<Covered> cell(static_cast<std::size_t>(cell_width_px * cell_height_px));
-  for (int cell_y = 0; cell_y < out_height_px; cell_y += cell_height_px) {
-    for (int cell_x = 0; cell_x < out_width_px; cell_x += cell_width_px) {
+  for (int cr = cells.row0; cr < cells.row1; ++cr) {
+    const int cell_y = cr * cell_height_px;
+    for (int cc = cells.column0; cc < cells.column1; ++cc) {
+      const int cell_x = cc * cell_width_px;
       const int rows = std::min(cell_height_px, out_height_px - cell_y);
       const int columns = std::min(cell_width_px, out_width_px - cell_x);
       std::array<std::uint64_t, 16> area{};
@@ -162,8 +179,7 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
             continue;
           }
           for (int ty = 0; ty < y_.count[oy]; ++ty) {
-            const std::uint8_t* src =
-                indices + static_cast<std::ptrdiff_t>(y_.first[oy] + ty) * stride_px + x_.first[ox];
+            const std::uint8_t* src = first + static_cast<std::ptrdiff_t>(ty) * stride_px;
             for (int tx = 0; tx < x_.count[ox]; ++tx) {
               const std::uint8_t colour = same[src[tx] & 15];
               const auto w = static_cast<std::uint32_t>(wy[ty] * wx[tx]);
@@ -185,6 +201,8 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
         if (area[i] > area[paper]) paper = i;
       }
       for (int dy = 0; dy < rows; ++dy) {
+        std::uint8_t* row_out = &out[static_cast<std::size_t>(cell_y + dy) * static_cast<std::size_t>(out_width_px) +
+                                     static_cast<std::size_t>(cell_x)];
         for (int dx = 0; dx < columns; ++dx) {
           const Covered& c = cell[static_cast<std::size_t>(dy * cell_width_px + dx)];
           std::size_t shown = paper;
@@ -196,73 +214,224 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
               shown = c.colour[i];
             }
           }
-          const pc::Rgb rgb_colour = colours[shown];
-          std::uint8_t* out = &rgb[(static_cast<std::size_t>(cell_y + dy) * static_cast<std::size_t>(out_width_px) +
-                                    static_cast<std::size_t>(cell_x + dx)) *
-                                   3];
-          out[0] = rgb_colour.r;
-          out[1] = rgb_colour.g;
-          out[2] = rgb_colour.b;
+          row_out[dx] = static_cast<std::uint8_t>(shown);
         }
       }
     }
   }
 }
 
-void PageScaler::Scale(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
-                       const std::array<pc::Rgb, 16>& colours, int out_width_px, int out_height_px,
-                       std::vector<std::uint8_t>& rgb) {
-  if (!SizesFit(width_px, height_px, out_width_px, out_height_px)) {
-    rgb.clear();
-    return;
-  }
-  Prepare(x_, width_px, out_width_px);
-  Prepare(y_, height_px, out_height_px);
-  rgb.resize(static_cast<std::size_t>(out_width_px) * static_cast<std::size_t>(out_height_px) * 3);
-  row_sum_.resize(static_cast<std::size_t>(width_px));
-  // Weights add up to height_px vertically and width_px horizontally, so a
-  // channel's sum is at most 255 * width * height: 57 million for a page.
-  const std::uint32_t total = static_cast<std::uint32_t>(width_px) * static_cast<std::uint32_t>(height_px);
-  // Division by multiplication; the small addition keeps exact quotients
-  // from landing just below their integer.
-  const double per_total = 1.0 / total;
-  auto mean = [&](std::uint32_t sum) {
-    return static_cast<std::uint8_t>(static_cast<double>(sum + total / 2) * per_total + 1e-7);
-  };
-  // The vertical pass adds all three channels at once: each gets 21 bits of
-  // a 64-bit word, enough for 255 * height.
-  std::array<std::uint64_t, 16> packed{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    packed[i] = (static_cast<std::uint64_t>(colours[i].r) << 42) | (static_cast<std::uint64_t>(colours[i].g) << 21) |
-                colours[i].b;
-  }
-  constexpr std::uint64_t kLane = (1u << 21) - 1;
-  std::uint8_t* out = rgb.data();
-  for (int oy = 0; oy < out_height_px; ++oy) {
-    const auto oyi = static_cast<std::size_t>(oy);
-    const int first_row = y_.first[oyi], rows = y_.count[oyi];
-    const int* wy = &y_.weight[static_cast<std::size_t>(y_.offset[oyi])];
-    std::fill(row_sum_.begin(), row_sum_.end(), 0u);
-    for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(first_row + r) * stride_px;
-      const auto w = static_cast<std::uint64_t>(wy[r]);
-      std::uint64_t* sum = row_sum_.data();
-      for (int x = 0; x < width_px; ++x) sum[x] += w * packed[src[x] & 15];
+namespace {
+
+// --- Symbols -----------------------------------------------------------------
+
+// 8 x 8 shapes as 64-bit masks: bit row * 8 + column, row 0 at the top.
+constexpr std::uint64_t Rows(int from, int to) {
+  std::uint64_t m = 0;
+  for (int r = from; r <= to; ++r) m |= 0xFFull << (8 * r);
+  return m;
+}
+constexpr std::uint64_t Columns(int from, int to) {
+  std::uint64_t m = 0;
+  for (int r = 0; r < 8; ++r)
+    for (int c = from; c <= to; ++c) m |= 1ull << (8 * r + c);
+  return m;
+}
+constexpr std::uint64_t Box(int row0, int row1, int col0, int col1) { return Rows(row0, row1) & Columns(col0, col1); }
+constexpr std::uint64_t Diagonal(bool rising) {
+  std::uint64_t m = 0;
+  for (int r = 0; r < 8; ++r) m |= 1ull << (8 * r + (rising ? 7 - r : r));
+  return m;
+}
+constexpr std::uint64_t kUL = Box(0, 3, 0, 3), kUR = Box(0, 3, 4, 7), kLL = Box(4, 7, 0, 3), kLR = Box(4, 7, 4, 7);
+constexpr std::uint64_t kHLine = Rows(3, 4), kVLine = Columns(3, 4);
+constexpr std::uint64_t kLeftHalf = Columns(0, 4), kRightHalf = Columns(3, 7);
+constexpr std::uint64_t kTopHalf = Rows(0, 4), kBottomHalf = Rows(3, 7);
+
+struct Shape {
+  char32_t symbol;
+  std::uint64_t mask;
+};
+// Block elements and light box-drawing lines: one cell wide in the fonts
+// terminals use. Simpler shapes first: they win ties.
+constexpr Shape kShapes[] = {
+    {U' ', 0},
+    {U'\u2580', Rows(0, 3)},
+    {U'\u2584', Rows(4, 7)},
+    {U'\u258C', Columns(0, 3)},
+    {U'\u2590', Columns(4, 7)},
+    {U'\u2500', kHLine},
+    {U'\u2502', kVLine},
+    {U'\u2598', kUL},
+    {U'\u259D', kUR},
+    {U'\u2596', kLL},
+    {U'\u2597', kLR},
+    {U'\u259A', kUL | kLR},
+    {U'\u259E', kUR | kLL},
+    {U'\u2599', kUL | kLL | kLR},
+    {U'\u259B', kUL | kUR | kLL},
+    {U'\u259C', kUL | kUR | kLR},
+    {U'\u259F', kUR | kLL | kLR},
+    {U'\u2581', Rows(7, 7)},
+    {U'\u2582', Rows(6, 7)},
+    {U'\u2583', Rows(5, 7)},
+    {U'\u2585', Rows(3, 7)},
+    {U'\u2586', Rows(2, 7)},
+    {U'\u2587', Rows(1, 7)},
+    {U'\u2594', Rows(0, 0)},
+    {U'\u258F', Columns(0, 0)},
+    {U'\u258E', Columns(0, 1)},
+    {U'\u258D', Columns(0, 2)},
+    {U'\u258B', Columns(0, 4)},
+    {U'\u258A', Columns(0, 5)},
+    {U'\u2589', Columns(0, 6)},
+    {U'\u2595', Columns(7, 7)},
+    {U'\u253C', kHLine | kVLine},
+    {U'\u250C', (kHLine & kRightHalf) | (kVLine & kBottomHalf)},
+    {U'\u2510', (kHLine & kLeftHalf) | (kVLine & kBottomHalf)},
+    {U'\u2514', (kHLine & kRightHalf) | (kVLine & kTopHalf)},
+    {U'\u2518', (kHLine & kLeftHalf) | (kVLine & kTopHalf)},
+    {U'\u251C', kVLine | (kHLine & kRightHalf)},
+    {U'\u2524', kVLine | (kHLine & kLeftHalf)},
+    {U'\u252C', kHLine | (kVLine & kBottomHalf)},
+    {U'\u2534', kHLine | (kVLine & kTopHalf)},
+    {U'\u2571', Diagonal(true)},
+    {U'\u2572', Diagonal(false)},
+    {U'\u2573', Diagonal(true) | Diagonal(false)},
+};
+
+}  // namespace
+
+SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
+  std::array<int, 16> count{};
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) ++count[samples[r * stride + c] & 15];
+  std::size_t paper = 0;
+  for (std::size_t i = 1; i < 16; ++i)
+    if (count[i] > count[paper]) paper = i;
+  std::size_t ink = paper;
+  for (std::size_t i = 0; i < 16; ++i)
+    if (i != paper && count[i] > 0 && (ink == paper || count[i] > count[ink])) ink = i;
+  SymbolCell out{U' ', static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(paper)};
+  if (ink == paper) return out;
+  std::uint64_t ink_bits = 0, paper_bits = 0;
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      const std::size_t v = samples[r * stride + c] & 15;
+      if (v == ink) ink_bits |= 1ull << (8 * r + c);
+      if (v == paper) paper_bits |= 1ull << (8 * r + c);
     }
-    for (int ox = 0; ox < out_width_px; ++ox, out += 3) {
-      const auto oxi = static_cast<std::size_t>(ox);
-      const std::uint64_t* sum = &row_sum_[static_cast<std::size_t>(x_.first[oxi])];
-      const int* wx = &x_.weight[static_cast<std::size_t>(x_.offset[oxi])];
-      std::uint32_t r = 0, g = 0, b = 0;
-      for (int k = 0; k < x_.count[oxi]; ++k) {
-        const auto w = static_cast<std::uint32_t>(wx[k]);
-        r += w * static_cast<std::uint32_t>((sum[k] >> 42) & kLane);
-        g += w * static_cast<std::uint32_t>((sum[k] >> 21) & kLane);
-        b += w * static_cast<std::uint32_t>(sum[k] & kLane);
+  }
+  // Ink left out costs twice what paper painted over costs: a thin line
+  // shows as a line symbol rather than vanish into a blank.
+  int best = -1;
+  for (const Shape& s : kShapes) {
+    // The shape in ink on paper, or in paper on ink.
+    const int as_ink = 2 * std::popcount(~s.mask & ink_bits) + std::popcount(s.mask & paper_bits);
+    const int as_paper = 2 * std::popcount(s.mask & ink_bits) + std::popcount(~s.mask & paper_bits);
+    if (best < 0 || as_ink < best) {
+      best = as_ink;
+      out = {s.symbol, static_cast<std::uint8_t>(ink), static_cast<std::uint8_t>(paper)};
+    }
+    if (as_paper < best) {
+      best = as_paper;
+      out = {s.symbol, static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(ink)};
+    }
+  }
+  // A blank shows only its background.
+  if (out.symbol == U' ') out.fg = out.bg;
+  return out;
+}
+
+// --- Text --------------------------------------------------------------------
+
+char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unicode : kCp437[c.code]; }
+
+namespace {
+
+bool BlankGlyph(const pc::Glyph8x8& g) {
+  return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace
+
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows) {
+  TextPlacement out;
+  if (columns <= 0 || rows <= 0) return out;
+  const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  out.symbol.assign(cells, 0);
+  out.colour.assign(cells, 0);
+  // Which run holds a cell, and whether with a character (else a blank).
+  std::vector<int> owner(cells, -1);
+  std::vector<int> weight(static_cast<std::size_t>(rows));
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& run = runs[k];
+    const int n = run.scale;
+    // The cell row with most of the glyph pixels.
+    std::fill(weight.begin(), weight.end(), 0);
+    for (const pc::TextRunChar& c : run.chars) {
+      for (int row = 0; row < 8; ++row) {
+        const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
+        for (int a = 0; a < n; ++a) {
+          const int y = run.top + row * n + a;
+          const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+          weight[static_cast<std::size_t>(r)] += bits * n;
+        }
       }
-      out[0] = mean(r);
-      out[1] = mean(g);
-      out[2] = mean(b);
+    }
+    const auto most = std::max_element(weight.begin(), weight.end());
+    if (*most == 0) continue;  // only blanks: nothing to show
+    const int row = static_cast<int>(most - weight.begin());
+    // The cell whose left edge is nearest the run's.
+    const int first = (2 * run.x * columns + kPageWidthPx) / (2 * kPageWidthPx);
+    const int count = static_cast<int>(run.chars.size());
+    if (first < 0 || first + count > columns) continue;
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    bool fits = true;
+    for (int i = 0; i < count && fits; ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(first + i);
+      if (!BlankGlyph(run.chars[static_cast<std::size_t>(i)].glyph) && out.symbol[at] != 0) fits = false;
+    }
+    if (!fits) continue;
+    for (int i = 0; i < count; ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(first + i);
+      const pc::TextRunChar& c = run.chars[static_cast<std::size_t>(i)];
+      if (BlankGlyph(c.glyph)) {
+        if (owner[at] < 0) owner[at] = static_cast<int>(k);
+        continue;
+      }
+      owner[at] = static_cast<int>(k);
+      out.symbol[at] = RunCharacter(c);
+      out.colour[at] = run.colour;
+    }
+    out.shown.push_back(k);
+  }
+  return out;
+}
+
+void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which) {
+  if (page.size() < static_cast<std::size_t>(kPageWidthPx * kPageHeightPx)) return;
+  for (const std::size_t k : which) {
+    if (k >= runs.size()) continue;
+    const pc::TextRun& run = runs[k];
+    const int n = run.scale;
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      const pc::Glyph8x8& g = run.chars[i].glyph;
+      const int gx = run.x + static_cast<int>(i) * 8 * n;
+      if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
+      auto at = [&](int row, int col) -> std::uint8_t& {
+        return page[static_cast<std::size_t>((run.top + row) * kPageWidthPx + gx + col)];
+      };
+      auto set = [&](int row, int col) { return (g[static_cast<std::size_t>(row / n)] & (0x80 >> (col / n))) != 0; };
+      std::array<int, 16> count{};
+      for (int row = 0; row < 8 * n; ++row)
+        for (int col = 0; col < 8 * n; ++col)
+          if (!set(row, col)) ++count[at(row, col) & 15];
+      const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      for (int row = 0; row < 8 * n; ++row)
+        for (int col = 0; col < 8 * n; ++col)
+          if (set(row, col)) at(row, col) = fill;
     }
   }
 }
@@ -293,101 +462,64 @@ bool AnswerHasSixel(const std::vector<int>& parameters) {
   return parameters.size() > 1 && std::find(parameters.begin() + 1, parameters.end(), 4) != parameters.end();
 }
 
+// --- The presenter -------------------------------------------------------------
+
 namespace {
 
-pc::Rgb Unpack(std::int32_t v) {
-  return {static_cast<std::uint8_t>((v >> 16) & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
-          static_cast<std::uint8_t>(v & 0xFF)};
-}
+constexpr pc::Rgb kBlack{0, 0, 0};
 
-int DistanceSquared(pc::Rgb a, pc::Rgb b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
-std::uint8_t NearestColour(pc::Rgb c, const std::array<pc::Rgb, 16>& colours) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < colours.size(); ++i) {
-    if (DistanceSquared(c, colours[i]) < DistanceSquared(c, colours[best])) best = i;
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
   }
-  return static_cast<std::uint8_t>(best);
-}
-
-// A foreground this close to the background (about a sixth of a line's
-// colour mixed in) shows nothing worth a symbol.
-constexpr int kSameColourDistanceSquared = 3 * 20 * 20;
-
-// The palette colour that, mixed with the anchor's colour, comes nearest to
-// c: a mixture anchor + t (colour - anchor), 0 <= t <= 1, for every colour
-// but the anchor's. Several colours may pass as near (a mixture of black and
-// white is one of black and grey too); then the one nearest c (largest t).
-// A c that barely differs from the anchor is the anchor.
-std::uint8_t MixedWith(pc::Rgb c, std::uint8_t anchor, const std::array<pc::Rgb, 16>& colours) {
-  const pc::Rgb a = colours[anchor];
-  if (DistanceSquared(c, a) <= kSameColourDistanceSquared) return anchor;
-  struct Candidate {
-    double distance = -1, t = 0;
-  };
-  std::array<Candidate, 16> candidates{};
-  double nearest = -1;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const pc::Rgb p = colours[i];
-    if (p == a) continue;
-    const double dx = p.r - a.r, dy = p.g - a.g, dz = p.b - a.b;
-    const double fx = c.r - a.r, fy = c.g - a.g, fz = c.b - a.b;
-    const double t = std::clamp((fx * dx + fy * dy + fz * dz) / (dx * dx + dy * dy + dz * dz), 0.0, 1.0);
-    const double ex = fx - t * dx, ey = fy - t * dy, ez = fz - t * dz;
-    candidates[i] = {ex * ex + ey * ey + ez * ez, t};
-    if (nearest < 0 || candidates[i].distance < nearest) nearest = candidates[i].distance;
-  }
-  if (nearest < 0) return anchor;  // every register shows the same colour
-  // Within a few units of the nearest (the 8-bit rounding of a mixture).
-  const double tolerance = nearest + 12.0;
-  int pick = -1;
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    const Candidate& k = candidates[i];
-    if (k.distance < 0 || k.distance > tolerance) continue;
-    if (pick < 0 || k.t > candidates[static_cast<std::size_t>(pick)].t) pick = static_cast<int>(i);
-  }
-  return static_cast<std::uint8_t>(pick);
-}
-
-}  // namespace
-
-SymbolCell SnapCell(const EncodedCell& cell, const std::array<pc::Rgb, 16>& colours) {
-  std::int32_t fg = cell.fg, bg = cell.bg;
-  if (bg < 0) bg = fg;
-  if (fg < 0) fg = bg;
-  SymbolCell out;
-  out.symbol = cell.symbol;
-  if (bg < 0) {
-    out.fg = out.bg = NearestColour({0, 0, 0}, colours);
-    return out;
-  }
-  // The purer of the two colours is taken as it is; the other as a mixture
-  // of a palette colour with it.
-  const pc::Rgb f = Unpack(fg), b = Unpack(bg);
-  const std::uint8_t near_f = NearestColour(f, colours), near_b = NearestColour(b, colours);
-  if (DistanceSquared(f, colours[near_f]) <= DistanceSquared(b, colours[near_b])) {
-    out.fg = near_f;
-    out.bg = MixedWith(b, near_f, colours);
-  } else {
-    out.bg = near_b;
-    out.fg = MixedWith(f, near_b, colours);
-  }
-  // A cell of one colour is a blank in that colour, whatever the symbol: the
-  // same picture then gives the same cells.
-  if (out.symbol == U'\u2588') out.bg = out.fg;
-  if (colours[out.fg] == colours[out.bg]) {
-    out.symbol = U' ';
-    out.fg = out.bg;
+  if (i < bytes.size()) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
   }
   return out;
 }
 
-PagePresenter::PagePresenter(std::unique_ptr<PictureEncoder> encoder, GraphicsCapabilities environment,
-                             bool ask_terminal)
-    : encoder_(std::move(encoder)), caps_(environment), ask_terminal_(ask_terminal) {}
+// A kitty image placed at the cursor over `columns` x 1 cells, replacing
+// the image of the same id (which is deleted first); the cursor stays.
+std::string KittyImage(int id, const std::string& png, int columns) {
+  const std::string data = Base64(png);
+  std::string out = "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
+  constexpr std::size_t kChunk = 4096;
+  for (std::size_t at = 0; at < data.size() || at == 0; at += kChunk) {
+    const bool last = at + kChunk >= data.size();
+    out += "\x1b_G";
+    if (at == 0) out += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",c=" + std::to_string(columns) + ",r=1,";
+    out += last ? "m=0;" : "m=1;";
+    out.append(data, at, kChunk);
+    out += "\x1b\\";
+    if (data.empty()) break;
+  }
+  return out;
+}
+
+// An iTerm2 inline image over columns x rows cells.
+std::string Iterm2Image(const std::string& png, int columns, int rows) {
+  return "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(columns) +
+         ";height=" + std::to_string(rows) + ";preserveAspectRatio=0:" + Base64(png) + "\a";
+}
+
+}  // namespace
+
+PagePresenter::PagePresenter(GraphicsCapabilities environment, bool ask_terminal)
+    : caps_(environment), ask_terminal_(ask_terminal) {}
 
 void PagePresenter::Invalidate() { invalid_ = true; }
 
@@ -400,6 +532,44 @@ void PagePresenter::DecideOutput(GraphicsSurface& surface) {
   output_ = ChooseGraphicsOutput(caps_);
 }
 
+void PagePresenter::PrepareCellMaps() {
+  // A page pixel reaches the cells its extent overlaps.
+  auto map = [](int page_px, int cells, std::vector<int>& lo, std::vector<int>& hi) {
+    lo.resize(static_cast<std::size_t>(page_px));
+    hi.resize(static_cast<std::size_t>(page_px));
+    for (int p = 0; p < page_px; ++p) {
+      lo[static_cast<std::size_t>(p)] = p * cells / page_px;
+      hi[static_cast<std::size_t>(p)] = std::min(cells - 1, ((p + 1) * cells + page_px - 1) / page_px - 1);
+    }
+  };
+  map(kPageWidthPx, layout_.columns, column_lo_, column_hi_);
+  map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
+}
+
+void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before) {
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  for (int y = 0; y < kPageHeightPx; ++y) {
+    const std::uint8_t* now = &page[static_cast<std::size_t>(y * kPageWidthPx)];
+    const std::uint8_t* was = &before[static_cast<std::size_t>(y * kPageWidthPx)];
+    if (std::memcmp(now, was, kPageWidthPx) == 0) continue;
+    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
+    for (int x = 0; x < kPageWidthPx; ++x) {
+      if (now[x] == was[x]) continue;
+      const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+          changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = 1;
+    }
+  }
+}
+
+void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int area_rows) {
+  const bool symbols = output_ == GraphicsOutput::Symbols;
+  for (int r = 0; r < area_rows; ++r)
+    for (int c = 0; c < area_columns; ++c)
+      if (!symbols || !layout_.Contains(r, c)) surface.PutCell(r, c, U' ', kBlack, kBlack);
+}
+
 void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface) {
   const pc::GraphicsAdapter* graphics = machine.Graphics();
   if (graphics == nullptr) return;
@@ -407,74 +577,173 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
 
   const int area_columns = surface.ColumnsCells(), area_rows = surface.RowsCells();
   const CellSizePx cell{surface.CellWidthPx(), surface.CellHeightPx()};
-  FrameKey key;
-  key.visual_page = graphics->VisualPage();
-  key.generation = graphics->PageGeneration(key.visual_page);
-  for (int r = 0; r < 16; ++r) key.palette[static_cast<std::size_t>(r)] = machine.PaletteRegister(r);
-  key.layout = FitPicture(output_, area_columns, area_rows, cell);
-  key.output = output_;
-  if (key.layout.Empty()) return;
+  const PictureLayout layout = FitPicture(output_, area_columns, area_rows, cell);
+  if (layout.Empty()) return;
+  std::array<std::uint8_t, 16> palette{};
+  for (int r = 0; r < 16; ++r) palette[static_cast<std::size_t>(r)] = machine.PaletteRegister(r);
+  const int visual = graphics->VisualPage();
+  const std::uint64_t generation = graphics->PageGeneration(visual);
 
-  if (tracker_.NeedsEncoding(key)) {
-    colours_ = PaletteColours(key.palette);
-    const auto pixels = graphics->PagePixels(key.visual_page);
-    if (output_ == GraphicsOutput::Symbols) {
-      scaler_.ScaleKeepingInk(pixels.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, colours_, key.layout.width_px,
-                              key.layout.height_px, key.layout.width_px / key.layout.columns,
-                              key.layout.height_px / key.layout.rows, rgb_);
-    } else {
-      scaler_.Scale(pixels.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, colours_, key.layout.width_px,
-                    key.layout.height_px, rgb_);
-    }
-    encoder_->Encode(output_, rgb_, key.layout);
-    if (output_ == GraphicsOutput::Symbols) {
-      const auto& encoded = encoder_->Cells();
-      cells_.assign(static_cast<std::size_t>(key.layout.columns * key.layout.rows), SymbolCell{});
-      for (std::size_t i = 0; i < cells_.size() && i < encoded.size(); ++i) cells_[i] = SnapCell(encoded[i], colours_);
-    } else {
-      image_pending_ = true;
-    }
-    tracker_.Encoded(key);
-    ++encodings_;
+  const bool full = invalid_ || !sent_valid_ || !(layout == sent_layout_) || palette != sent_palette_ ||
+                    area_columns != sent_columns_ || area_rows != sent_rows_;
+  if (!full && generation == sent_generation_ && visual == sent_visual_) {
+    last_encoded_ = 0;
+    return;  // the page the terminal shows
   }
-  DrawCells(surface, key.layout, area_columns, area_rows);
-  if (output_ != GraphicsOutput::Symbols && (image_pending_ || invalid_)) {
-    surface.SendAfterUpdate(key.layout.row, key.layout.column, encoder_->Image());
+  layout_ = layout;
+  if (full) {
+    colours_ = PaletteColours(palette);
+    same_ = SameColours(colours_);
+    PrepareCellMaps();
+    BlankArea(surface, area_columns, area_rows);
   }
-  image_pending_ = false;
+  const auto cells = static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows);
+  changed_.assign(cells, full ? 1 : 0);
+  const auto pixels = graphics->PagePixels(visual);
+  page_.assign(pixels.begin(), pixels.end());
+
+  if (output_ == GraphicsOutput::Symbols) {
+    PresentSymbols(*graphics, surface, full);
+  } else {
+    if (!full) MarkChangedCells(page_, sent_);
+    PresentImage(surface, full);
+  }
+  if (last_encoded_ > 0) ++encodings_;
+  sent_.swap(page_);
+  sent_valid_ = true;
+  sent_palette_ = palette;
+  sent_layout_ = layout_;
+  sent_columns_ = area_columns;
+  sent_rows_ = area_rows;
+  sent_generation_ = generation;
+  sent_visual_ = visual;
   invalid_ = false;
 }
 
-void PagePresenter::DrawCells(GraphicsSurface& surface, const PictureLayout& layout, int area_columns, int area_rows) {
-  const bool symbols = output_ == GraphicsOutput::Symbols;
-  const bool full = invalid_ || !(layout == shown_layout_) || area_columns != shown_columns_ ||
-                    area_rows != shown_rows_ || (symbols && shown_.size() != cells_.size());
-  static constexpr pc::Rgb kBlack{0, 0, 0};
+void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full) {
+  const auto& runs = graphics.TextRuns(graphics.VisualPage());
+  TextPlacement text = PlaceTextRuns(runs, layout_.columns, layout_.rows);
+  EraseGlyphs(page_, runs, text.shown);
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  const std::size_t cells = changed_.size();
   if (full) {
-    shown_.assign(symbols ? cells_.size() : 0, ShownCell{U' ', kBlack, kBlack});
-    for (int r = 0; r < area_rows; ++r) {
-      for (int c = 0; c < area_columns; ++c) {
-        if (!symbols || !layout.Contains(r, c)) surface.PutCell(r, c, U' ', kBlack, kBlack);
+    shown_.assign(cells, ShownCell{});
+  } else {
+    MarkChangedCells(page_, sent_);
+    for (std::size_t i = 0; i < cells; ++i)
+      if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
+  }
+  last_encoded_ = 0;
+  const auto width = static_cast<std::size_t>(layout_.width_px);
+  for (int r = 0; r < layout_.rows; ++r) {
+    int c = 0;
+    while (c < layout_.columns) {
+      if (!changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)]) {
+        ++c;
+        continue;
+      }
+      // A run of changed cells is scaled at once.
+      const int start = c;
+      while (c < layout_.columns && changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)]) ++c;
+      scaler_.ScaleKeepingInk(page_.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, same_, layout_.width_px,
+                              layout_.height_px, kSymbolSamples, kSymbolSamples, picture_,
+                              CellRect{r, r + 1, start, c});
+      for (int k = start; k < c; ++k) {
+        const std::size_t i = static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(k);
+        const std::uint8_t* samples = &picture_[static_cast<std::size_t>(r * kSymbolSamples) * width +
+                                                static_cast<std::size_t>(k * kSymbolSamples)];
+        SymbolCell cell = ChooseSymbol(samples, layout_.width_px);
+        if (text.symbol[i] != 0) {
+          // The character on the cell's paper; the line pixels around it
+          // give way.
+          cell = {text.symbol[i], same_[text.colour[i] & 15], cell.bg};
+          std::array<int, 16> count{};
+          for (int y = 0; y < kSymbolSamples; ++y)
+            for (int x = 0; x < kSymbolSamples; ++x)
+              ++count[samples[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] & 15];
+          cell.bg = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+        }
+        ++last_encoded_;
+        const ShownCell look{cell.symbol, colours_[cell.fg], colours_[cell.bg]};
+        if (shown_[i] == look) continue;
+        surface.PutCell(layout_.row + r, layout_.column + k, look.symbol, look.fg, look.bg);
+        shown_[i] = look;
       }
     }
   }
-  if (symbols) {
-    // Compared as shown colours: a palette change redraws the cells it touches.
-    for (int r = 0; r < layout.rows; ++r) {
-      for (int c = 0; c < layout.columns; ++c) {
-        const std::size_t i = static_cast<std::size_t>(r * layout.columns + c);
-        const SymbolCell& cell = cells_[i];
-        const pc::Rgb fg = colours_[cell.fg], bg = colours_[cell.bg];
-        ShownCell& shown = shown_[i];
-        if (!full && shown.symbol == cell.symbol && shown.fg == fg && shown.bg == bg) continue;
-        surface.PutCell(layout.row + r, layout.column + c, cell.symbol, fg, bg);
-        shown = {cell.symbol, fg, bg};
+  sent_text_ = std::move(text);
+}
+
+void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  const int width = layout_.width_px;
+  const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
+  auto row_changed = [&](int r, int& c0, int& c1) {
+    c0 = layout_.columns;
+    c1 = 0;
+    for (int c = 0; c < layout_.columns; ++c) {
+      if (changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)]) {
+        c0 = std::min(c0, c);
+        c1 = c + 1;
       }
     }
+    return c0 < c1;
+  };
+  last_encoded_ = 0;
+  std::string kitty_prefix = full && output_ == GraphicsOutput::Kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "";
+  int r = 0;
+  while (r < layout_.rows) {
+    int c0 = 0, c1 = 0;
+    if (!row_changed(r, c0, c1)) {
+      ++r;
+      continue;
+    }
+    // A band of consecutive changed rows, with the columns any of them
+    // changed in (sixel) or whole rows (kitty, iTerm2).
+    const int r0 = r;
+    int band_c0 = c0, band_c1 = c1;
+    while (r < layout_.rows && row_changed(r, c0, c1)) {
+      band_c0 = std::min(band_c0, c0);
+      band_c1 = std::max(band_c1, c1);
+      ++r;
+    }
+    if (output_ != GraphicsOutput::Sixel) {
+      band_c0 = 0;
+      band_c1 = layout_.columns;
+    }
+    const CellRect band{r0, r, band_c0, band_c1};
+    scaler_.ScaleKeepingInk(page_.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, same_, layout_.width_px,
+                            layout_.height_px, cell_w, cell_h, picture_, band);
+    last_encoded_ += static_cast<std::size_t>(r - r0);
+    const std::uint8_t* origin = &picture_[static_cast<std::size_t>(r0 * cell_h) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(band_c0 * cell_w)];
+    const int band_w = (band_c1 - band_c0) * cell_w, band_h = (r - r0) * cell_h;
+    switch (output_) {
+      case GraphicsOutput::Sixel:
+        surface.SendAfterUpdate(layout_.row + r0, layout_.column + band_c0,
+                                sixel_.Encode(origin, band_w, band_h, width, colours_));
+        break;
+      case GraphicsOutput::Kitty:
+        // One image per cell row, so that a changed row replaces its own.
+        for (int k = r0; k < r; ++k) {
+          const std::uint8_t* row_origin =
+              &picture_[static_cast<std::size_t>(k * cell_h) * static_cast<std::size_t>(width)];
+          surface.SendAfterUpdate(
+              layout_.row + k, layout_.column,
+              kitty_prefix + KittyImage(kKittyFirstImageId + k,
+                                        IndexedPngBytes(width, cell_h, row_origin, width, colours_), layout_.columns));
+          kitty_prefix.clear();
+        }
+        break;
+      case GraphicsOutput::Iterm2:
+        surface.SendAfterUpdate(
+            layout_.row + r0, layout_.column,
+            Iterm2Image(IndexedPngBytes(band_w, band_h, origin, width, colours_), layout_.columns, r - r0));
+        break;
+      case GraphicsOutput::Symbols:
+        break;
+    }
   }
-  shown_layout_ = layout;
-  shown_columns_ = area_columns;
-  shown_rows_ = area_rows;
 }
 
 }  // namespace host

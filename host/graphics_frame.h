@@ -1,9 +1,11 @@
-// The terminal-independent half of showing the graphics page: where the 4:3
-// picture sits on the terminal, the page scaled to RGB for the encoder, the
-// cell colours snapped back to the palette, when a page must be encoded
-// again, which image protocol to use, and the presenter that ties these
-// together over an encoder and the host's drawing surface. No terminal
-// library and no encoder library is used here.
+// The terminal-independent half of showing the graphics page: where the
+// picture sits on the terminal, the indexed page scaled keeping its ink,
+// symbol cells with the page's 8 x 8 text as characters, sixel, kitty and
+// iTerm2 images of the bands that changed, and the presenter that ties these
+// together over the host's drawing surface. No terminal library is used here.
+//
+// Every colour that reaches the terminal is one of the 16 the palette
+// registers select: nothing is averaged or blended.
 #pragma once
 
 #include <array>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "host/graphics_presenter.h"
+#include "host/graphics_sixel.h"
+#include "pc/graphics.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,8 +37,7 @@ struct GraphicsCapabilities {
   bool iterm2 = false;  // from the environment
   bool sixel = false;   // from the environment or the device attributes
 };
-// Kitty and iTerm2 images carry true colour and are scaled by the terminal;
-// sixel comes next; symbols work everywhere.
+// Kitty and iTerm2 images come first, then sixel; symbols work everywhere.
 GraphicsOutput ChooseGraphicsOutput(const GraphicsCapabilities& caps);
 // Whether asking the terminal for its device attributes could still turn up
 // an image protocol (it can only add sixel).
@@ -54,51 +57,62 @@ struct CellSizePx {
   int height_px = 0;
 };
 
-// Where the picture goes and how many pixels the encoder gets.
+// Where the picture goes and how many pixels it is made of.
 struct PictureLayout {
-  int column = 0, row = 0;                    // top-left cell, 0-based
-  int columns = 0, rows = 0;                  // size in cells; 0 when nothing fits
-  int width_px = 0, height_px = 0;            // size of the RGB picture for the encoder
-  int cell_width_px = 0, cell_height_px = 0;  // the terminal cell it assumes
+  int column = 0, row = 0;    // top-left cell, 0-based
+  int columns = 0, rows = 0;  // size in cells; 0 when nothing fits
+  // The scaled picture: images have the cells' terminal pixels; symbols
+  // 8 x 8 samples per cell.
+  int width_px = 0, height_px = 0;
+  int cell_width_px = 0, cell_height_px = 0;  // one cell of the scaled picture
   bool Empty() const { return columns <= 0 || rows <= 0; }
   bool Contains(int r, int c) const { return r >= row && r < row + rows && c >= column && c < column + columns; }
   bool operator==(const PictureLayout&) const = default;
 };
 
-// Fits the page, shown at the 4:3 shape of the original screen, into an area
-// of area_columns x area_rows cells, as large as it goes and centred. Symbols
-// are encoded from 8 x 8 pixels per cell; images from the cell's terminal
-// pixels, with a sixel picture's height cut to whole 6-pixel bands. An image
-// keeps off the area's last row: a terminal that moves its cursor below an
-// image would otherwise scroll the screen. Unknown cell sizes count as
-// 8 x 16 pixels.
+// Symbols are drawn from 8 x 8 samples of each cell.
+inline constexpr int kSymbolSamples = 8;
+// A symbol picture is at least this wide where the terminal is, so that a
+// run of 8 x 8 text never needs more cells than its pixels cover.
+inline constexpr int kSymbolMinColumns = 80;
+
+// Fits the page into a terminal area of area_columns x area_rows cells, as
+// large as it goes at the 4:3 shape of the original screen (the cells'
+// terminal pixels count; unknown cells count as 8 x 16 pixels), centred.
+// Symbols take at least kSymbolMinColumns columns where the area has them,
+// even where that stretches the shape. An image keeps off the area's last
+// row: a terminal that moves its cursor below an image would otherwise
+// scroll the screen.
 PictureLayout FitPicture(GraphicsOutput output, int area_columns, int area_rows, CellSizePx cell);
 
 // The colours the 16 palette registers select (their 6-bit EGA values).
 std::array<pc::Rgb, 16> PaletteColours(const std::array<std::uint8_t, 16>& registers);
+// For each register, the first register that shows the same colour: two
+// registers of one colour are one colour on the screen.
+std::array<std::uint8_t, 16> SameColours(const std::array<pc::Rgb, 16>& colours);
 
-// Scales a page of palette indices (low 4 bits count) to an RGB8 picture by
-// area averaging: every output pixel is the mean of the page area it covers,
-// so a one-pixel line never vanishes when the picture is smaller than the
-// page. The weight tables are kept between calls of the same sizes.
+// A rectangle of cells, [row0, row1) x [column0, column1).
+struct CellRect {
+  int row0 = 0, row1 = 0, column0 = 0, column1 = 0;
+  bool Empty() const { return row0 >= row1 || column0 >= column1; }
+  bool operator==(const CellRect&) const = default;
+};
+
+// Scales a page of palette indices to a picture of palette indices, cell by
+// cell, keeping ink: within each cell the colour covering most of it is the
+// paper, and an output pixel shows the strongest other colour (ink) it
+// covers when that covers at least a twentieth of it, else the paper. So a
+// one-pixel line or glyph stroke keeps its colour at every size, and no
+// pixel is a mixture. The weight tables are kept between calls of the same
+// sizes.
 class PageScaler {
  public:
-  // indices: height rows of width pixels, stride_px apart. rgb is resized to
-  // out_width_px * out_height_px * 3.
-  void Scale(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
-             const std::array<pc::Rgb, 16>& colours, int out_width_px, int out_height_px,
-             std::vector<std::uint8_t>& rgb);
-
-  // For symbols, whose cells hold two colours each: every output pixel shows
-  // one palette colour, no mixture. Within each cell of cell_width_px x
-  // cell_height_px output pixels the colour covering most of it is the
-  // paper; a pixel shows the strongest other colour (ink) it covers when
-  // that covers at least a twentieth of it, else the paper. So a one-pixel
-  // line or a letter keeps its full colour in a picture smaller than the
-  // page. Registers showing the same colour count as one colour.
+  // indices: height rows of width pixels, stride_px apart; same: as from
+  // SameColours. out is resized to out_width_px x out_height_px and only
+  // the cells of `cells` are written (all cells when it is empty).
   void ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
-                       const std::array<pc::Rgb, 16>& colours, int out_width_px, int out_height_px, int cell_width_px,
-                       int cell_height_px, std::vector<std::uint8_t>& rgb);
+                       const std::array<std::uint8_t, 16>& same, int out_width_px, int out_height_px, int cell_width_px,
+                       int cell_height_px, std::vector<std::uint8_t>& out, CellRect cells = {});
 
  private:
   static bool SizesFit(int width_px, int height_px, int out_width_px, int out_height_px);
@@ -113,109 +127,110 @@ class PageScaler {
   };
   static void Prepare(Axis& axis, int from, int to);
   Axis x_, y_;
-  std::vector<std::uint64_t> row_sum_;  // one output row's vertical sums per source pixel
 };
 
-// One cell as the symbol encoder chose it: colours as 0xRRGGBB, -1 for none.
-struct EncodedCell {
-  char32_t symbol = U' ';
-  std::int32_t fg = -1, bg = -1;
-};
-// A cell with its colours as palette indices.
+// A symbol cell: a character with palette indices as its colours.
 struct SymbolCell {
   char32_t symbol = U' ';
   std::uint8_t fg = 0, bg = 0;
   bool operator==(const SymbolCell&) const = default;
 };
-// Brings an encoded cell's colours back to the page's palette, so that the
-// terminal shows the EGA colours and the screen library needs few colour
-// pairs. The background is the nearest palette colour. The foreground is
-// often a palette colour mixed with the background (a symbol's shape rarely
-// fits the pixels exactly): it becomes the colour whose mixture with the
-// background comes nearest, or the background itself when it barely differs.
-// A cell that ends up in one colour (a full block too) becomes a blank.
-SymbolCell SnapCell(const EncodedCell& cell, const std::array<pc::Rgb, 16>& colours);
+// The block or line symbol whose shape fits 8 x 8 samples best (rows
+// stride apart), in the two colours that cover most of them. One colour
+// gives a blank.
+SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride);
 
-// Everything a shown picture depends on: the shown page's contents (its
-// generation counter), which page is shown, the palette, the layout and the
-// output. A picture is encoded again only when one of them differs.
-struct FrameKey {
-  std::uint64_t generation = 0;
-  int visual_page = 0;
-  std::array<std::uint8_t, 16> palette{};
-  PictureLayout layout;
-  GraphicsOutput output = GraphicsOutput::Symbols;
-  bool operator==(const FrameKey&) const = default;
+// Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
+// cells. A run takes one cell per character, from the cell nearest its left
+// edge, in the cell row that holds most of its glyph pixels. A character may
+// go into a cell that is free or holds a blank of an earlier run; a run that
+// would put a character over one of an earlier run, or past the picture's
+// edge, stays symbols.
+struct TextPlacement {
+  std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
+  std::vector<std::uint8_t> colour;  // per cell: the character's colour
+  std::vector<std::size_t> shown;    // indices of the runs shown as text
 };
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+// What a terminal shows for one character of a run.
+char32_t RunCharacter(const pc::TextRunChar& c);
+// Paints the glyph pixels of the given runs in the colour that most of the
+// rest of each glyph's box has, so that the characters shown in their place
+// leave no traces of them in the symbols around.
+void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which);
 
-class FrameTracker {
- public:
-  bool NeedsEncoding(const FrameKey& key) const { return !last_ || !(*last_ == key); }
-  void Encoded(const FrameKey& key) { last_ = key; }
-  void Forget() { last_.reset(); }
-
- private:
-  std::optional<FrameKey> last_;
-};
-
-// Turns an RGB picture into what the terminal shows: an image in the
-// terminal's protocol, or one symbol per cell.
-class PictureEncoder {
- public:
-  virtual ~PictureEncoder() = default;
-  // rgb holds layout.width_px x layout.height_px pixels, 3 bytes each.
-  virtual void Encode(GraphicsOutput output, const std::vector<std::uint8_t>& rgb, const PictureLayout& layout) = 0;
-  // After encoding an image: its bytes, to be written with the cursor on the
-  // picture's top-left cell.
-  virtual const std::string& Image() const = 0;
-  // After encoding symbols: layout.columns x layout.rows cells, row by row.
-  virtual const std::vector<EncodedCell>& Cells() const = 0;
-};
+// Kitty images of the picture are numbered from here, one per cell row.
+inline constexpr int kKittyFirstImageId = 7300;
 
 // Shows the machine's visual graphics page on a GraphicsSurface: decides the
 // output once (the environment's capabilities, then the terminal's device
-// attributes), fits the picture into the surface's area, encodes the page
-// only when the shown picture changed, and draws symbols as cells (only the
-// changed ones) or hands an image to the surface to be written after the
-// screen update, again after every full repaint. Cells of the area outside
-// the picture, and under an image, are black blanks.
+// attributes), fits the picture into the surface's area, and sends only what
+// differs from the last frame it sent: symbol cells one by one, images as
+// bands of the cell rows that changed (for sixel cut to the changed
+// columns). After Invalidate everything is sent again. Cells of the area
+// outside the picture, and under an image, are black blanks.
 class PagePresenter final : public GraphicsPresenter {
  public:
   // ask_terminal: whether to ask the terminal for sixel when the environment
-  // names no image protocol (an encoder without images says no).
-  PagePresenter(std::unique_ptr<PictureEncoder> encoder, GraphicsCapabilities environment, bool ask_terminal = true);
+  // names no image protocol.
+  explicit PagePresenter(GraphicsCapabilities environment, bool ask_terminal = true);
   void Present(const pc::Machine& machine, GraphicsSurface& surface) override;
   void Invalidate() override;
 
   // Known after the first Present.
   GraphicsOutput output() const { return output_; }
-  // Pages encoded so far.
+  // Frames in which something was sent.
   std::uint64_t encodings() const { return encodings_; }
+  // Cells (symbols) or cell rows (images) encoded by the last frame.
+  std::size_t last_encoded() const { return last_encoded_; }
 
  private:
   void DecideOutput(GraphicsSurface& surface);
-  void DrawCells(GraphicsSurface& surface, const PictureLayout& layout, int area_columns, int area_rows);
+  void PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full);
+  void PresentImage(GraphicsSurface& surface, bool full);
+  void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
+  // Cells whose source pixels differ between page and sent_.
+  void MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before);
+  void PrepareCellMaps();
 
-  std::unique_ptr<PictureEncoder> encoder_;
   GraphicsCapabilities caps_;
   bool ask_terminal_;
   bool decided_ = false;
   GraphicsOutput output_ = GraphicsOutput::Symbols;
-  FrameTracker tracker_;
-  PageScaler scaler_;
-  std::vector<std::uint8_t> rgb_;
-  std::array<pc::Rgb, 16> colours_{};
-  std::vector<SymbolCell> cells_;  // the encoded picture's cells
-  struct ShownCell {
-    char32_t symbol;
-    pc::Rgb fg, bg;
-  };
-  std::vector<ShownCell> shown_;  // the picture's cells as the surface holds them
-  PictureLayout shown_layout_;
-  int shown_columns_ = 0, shown_rows_ = 0;
-  bool image_pending_ = false;
   bool invalid_ = true;
   std::uint64_t encodings_ = 0;
+  std::size_t last_encoded_ = 0;
+
+  // What was last sent: the page as it was encoded (for symbols with the
+  // glyphs of the text shown erased), its palette, layout and area.
+  bool sent_valid_ = false;
+  std::vector<std::uint8_t> sent_;
+  std::array<std::uint8_t, 16> sent_palette_{};
+  PictureLayout sent_layout_;
+  int sent_columns_ = 0, sent_rows_ = 0;
+  std::uint64_t sent_generation_ = 0;
+  int sent_visual_ = -1;
+
+  PictureLayout layout_;
+  std::array<pc::Rgb, 16> colours_{};
+  std::array<std::uint8_t, 16> same_{};
+  std::vector<std::uint8_t> page_;          // the page being sent
+  std::vector<std::uint8_t> changed_;       // per picture cell
+  std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
+  std::vector<int> row_lo_, row_hi_;        // per page row
+  PageScaler scaler_;
+  std::vector<std::uint8_t> picture_;  // the scaled picture
+  // Symbols: the cells as the surface holds them, and the text of the
+  // frame sent.
+  struct ShownCell {
+    char32_t symbol = 0;
+    pc::Rgb fg, bg;
+    bool operator==(const ShownCell&) const = default;
+  };
+  std::vector<ShownCell> shown_;
+  TextPlacement sent_text_;
+  SixelEncoder sixel_;
 };
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The seam through which the terminal host shows a graphics page: a
-// presenter (chafa based) draws the machine's visible graphics page into the
+// presenter draws the machine's visible graphics page into the
 // terminal through the surface the host lends it, so the host's screen
 // library stays in charge of the whole screen.
 #pragma once
@@ -18,8 +18,7 @@ class GraphicsSurface {
  public:
   virtual ~GraphicsSurface() = default;
 
-  // The area the picture may fill: the program's required size, cut to the
-  // terminal.
+  // The area the picture may fill: the whole terminal.
   virtual int ColumnsCells() const = 0;
   virtual int RowsCells() const = 0;
   // One cell in terminal pixels; 0 when the terminal does not tell.

@@ -37,7 +37,13 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp; these helpers keep every C++ object
 // outside the stretch that can be jumped over.
-bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows, const png_color* colours) {
+// Output to a file when file is set, else appended to *memory.
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void FlushNothing(png_structp) {}
+
+bool WriteRows(std::FILE* file, std::string* memory, int width, int height, png_bytep* rows, const png_color* colours) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -45,7 +51,13 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows, const pn
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  if (file != nullptr) {
+    png_init_io(png, file);
+  } else {
+    png_set_write_fn(png, memory, AppendToString, FlushNothing);
+    // Pictures for a terminal: quick to make matters more than the last byte.
+    png_set_compression_level(png, 3);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours, 16);
@@ -112,7 +124,7 @@ bool WriteIndexedPng(const std::string& path, int width, int height, std::span<c
     SetError(error, "cannot create " + path);
     return false;
   }
-  if (!WriteRows(file.get(), width, height, rows.data(), colours.data())) {
+  if (!WriteRows(file.get(), nullptr, width, height, rows.data(), colours.data())) {
     SetError(error, "cannot write PNG data to " + path);
     return false;
   }
@@ -121,6 +133,24 @@ bool WriteIndexedPng(const std::string& path, int width, int height, std::span<c
     return false;
   }
   return true;
+}
+
+std::string IndexedPngBytes(int width, int height, const std::uint8_t* indices, int stride,
+                            const std::array<pc::Rgb, 16>& colours) {
+  if (width < 1 || height < 1 || stride < width || indices == nullptr) return {};
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) row[x] = src[x] & 15;
+    rows[static_cast<std::size_t>(y)] = row;
+  }
+  std::array<png_color, 16> palette{};
+  for (std::size_t i = 0; i < 16; ++i) palette[i] = png_color{colours[i].r, colours[i].g, colours[i].b};
+  std::string bytes;
+  if (!WriteRows(nullptr, &bytes, width, height, rows.data(), palette.data())) return {};
+  return bytes;
 }
 
 bool WriteGraphicsPagePng(const std::string& path, const pc::GraphicsAdapter& graphics, int page, std::string* error) {

@@ -1,6 +1,6 @@
-// Indexed PNG files of graphics pages, for snapshot and golden tests: a
-// buffer of palette indices with the 16 EGA colours that the palette
-// registers select.
+// Indexed PNG files of graphics pages, for snapshot and golden tests and for
+// terminals that take PNG images: a buffer of palette indices with the 16
+// EGA colours that the palette registers select.
 #pragma once
 
 #include <array>
@@ -26,6 +26,11 @@ struct IndexedImage {
 // *error when given) if the buffer does not fit or the file cannot be written.
 bool WriteIndexedPng(const std::string& path, int width, int height, std::span<const std::uint8_t> indices,
                      const std::array<std::uint8_t, 16>& palette_registers, std::string* error = nullptr);
+
+// The same PNG in memory, from indices rows stride pixels apart, with the
+// palette given as colours; empty when the sizes are bad.
+std::string IndexedPngBytes(int width, int height, const std::uint8_t* indices, int stride,
+                            const std::array<pc::Rgb, 16>& colours);
 
 // One page of the graphics adapter in the colours its machine shows now.
 bool WriteGraphicsPagePng(const std::string& path, const pc::GraphicsAdapter& graphics, int page,

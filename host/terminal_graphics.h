@@ -1,8 +1,9 @@
 // The terminal host's graphics presenter: the machine's visual graphics page
-// shown with chafa, as sixel, kitty or iTerm2 images where the terminal
-// supports them and as Unicode block symbols drawn through the host's screen
-// library otherwise. The decisions (layout, scaling, change tracking,
-// colours) are in graphics_frame.h; this part only talks to chafa.
+// shown as sixel, kitty or iTerm2 images where the terminal supports them
+// and as Unicode block symbols with the page's text as characters drawn
+// through the host's screen library otherwise. What is shown and how is
+// decided in graphics_frame.h; this part only asks chafa's terminal
+// database what the environment says the terminal can show.
 #pragma once
 
 #include <memory>
@@ -16,17 +17,8 @@ namespace host {
 // says the terminal can show. Nothing without chafa in the build.
 GraphicsCapabilities DetectGraphicsFromEnvironment();
 
-// Encodes pictures with chafa; in a build without chafa, symbols only, as
-// half blocks with the mean colour of each half.
-std::unique_ptr<PictureEncoder> MakePictureEncoder();
-
-// How many threads chafa may use for encoding; -1 for its default (one
-// per processor). Does nothing without chafa.
-void SetGraphicsEncoderThreads(int threads);
-
-// The presenter to give the terminal host: the encoder above and the
-// environment's capabilities; it asks the terminal itself for sixel. Sets
-// chafa to one thread.
+// The presenter to give the terminal host: the environment's capabilities;
+// it asks the terminal itself for sixel when they name no images.
 std::unique_ptr<GraphicsPresenter> MakeTerminalGraphicsPresenter();
 
 }  // namespace host

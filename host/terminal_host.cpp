@@ -504,8 +504,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     last_generation_ = machine.Generation();
   }
 
-  int ColumnsCells() const override { return std::min(required_columns_, COLS); }
-  int RowsCells() const override { return std::min(required_rows_, LINES); }
+  int ColumnsCells() const override { return COLS; }
+  int RowsCells() const override { return LINES; }
   int CellWidthPx() const override { return cell_width_px_; }
   int CellHeightPx() const override { return cell_height_px_; }
   ColourDepth Depth() const override { return depth_; }

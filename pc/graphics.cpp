@@ -95,6 +95,7 @@ void GraphicsAdapter::InitGraph(int& driver, int& mode, std::string_view /*path*
   machine_.SetMode(kGraphicsMode);  // also resets the palette registers
   for (int p = 0; p < kPages; ++p) {
     std::fill(pages_[p].begin(), pages_[p].end(), std::uint8_t{0});
+    runs_[p].clear();
     ++page_generation_[p];
   }
   ++generation_;
@@ -235,12 +236,14 @@ void GraphicsAdapter::ClearViewPort() {
   std::uint8_t* page = Page();
   for (int y = view_.y1; y <= view_.y2; ++y)
     std::fill(page + y * kWidth + view_.x1, page + y * kWidth + view_.x2 + 1, std::uint8_t{0});
+  DropRunsIn(view_.x1, view_.y1, view_.x2, view_.y2);
   Changed();
 }
 
 void GraphicsAdapter::ClearDevice() {
   if (!Ready()) return;
   std::fill(pages_[active_].begin(), pages_[active_].end(), std::uint8_t{0});
+  runs_[active_].clear();
   Changed();
 }
 
@@ -254,6 +257,27 @@ inline void GraphicsAdapter::Plot(int sx, int sy, int colour, const Clip& clip) 
 void GraphicsAdapter::PutPixel(int x, int y, int colour) {
   if (!Ready()) return;
   Plot(view_.x1 + x, view_.y1 + y, colour & kMaxColour, ClipBox());
+  Changed();
+}
+
+void GraphicsAdapter::PutGlyph(int x, int top, const Glyph8x8& glyph, int colour, char32_t shown_as) {
+  if (!Ready()) return;
+  const Clip clip = ClipBox();
+  const int sx = view_.x1 + x, sy = view_.y1 + top;
+  colour &= kMaxColour;
+  for (int row = 0; row < 8; ++row) {
+    for (int col = 0; col < 8; ++col) {
+      if (glyph[static_cast<std::size_t>(row)] & (0x80 >> col)) Plot(sx + col, sy + row, colour, clip);
+    }
+  }
+  if (sx >= clip.x1 && sx + 7 <= clip.x2 && sy >= clip.y1 && sy + 7 <= clip.y2) {
+    TextRun run;
+    run.x = sx;
+    run.top = sy;
+    run.colour = static_cast<std::uint8_t>(colour);
+    run.chars.push_back({glyph, 0, shown_as});
+    KeepRun(std::move(run));
+  }
   Changed();
 }
 
@@ -679,12 +703,110 @@ int GraphicsAdapter::TextHeight(std::string_view /*text*/) const {
   return 8 * char_size_;
 }
 
+// --- Text runs --------------------------------------------------------------
+
+bool GraphicsAdapter::RunIntact(const TextRun& run, const std::vector<std::uint8_t>& page) {
+  const int n = run.scale;
+  for (std::size_t i = 0; i < run.chars.size(); ++i) {
+    const Glyph8x8& g = run.chars[i].glyph;
+    const int gx = run.x + static_cast<int>(i) * 8 * n;
+    for (int row = 0; row < 8; ++row) {
+      const auto bits = g[static_cast<std::size_t>(row)];
+      if (bits == 0) continue;
+      for (int a = 0; a < n; ++a) {
+        const std::uint8_t* line = &page[static_cast<std::size_t>((run.top + row * n + a) * kWidth + gx)];
+        for (int col = 0; col < 8; ++col) {
+          if ((bits & (0x80 >> col)) == 0) continue;
+          for (int b = 0; b < n; ++b)
+            if (line[col * n + b] != run.colour) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+void GraphicsAdapter::KeepRun(TextRun run) {
+  if (run.chars.empty()) return;
+  auto& runs = runs_[active_];
+  // The same text drawn again in the same place is the run already kept.
+  for (const TextRun& r : runs) {
+    if (r.x == run.x && r.top == run.top && r.scale == run.scale && r.colour == run.colour &&
+        r.chars.size() == run.chars.size() &&
+        std::equal(r.chars.begin(), r.chars.end(), run.chars.begin(), [](const TextRunChar& p, const TextRunChar& q) {
+          return p.glyph == q.glyph && p.code == q.code && p.unicode == q.unicode;
+        }))
+      return;
+  }
+  // Text drawn in the colour of what lies around it erases; it shows no
+  // characters.
+  std::array<int, 16> around{};
+  const int n = run.scale;
+  const std::uint8_t* page = pages_[active_].data();
+  for (std::size_t i = 0; i < run.chars.size(); ++i) {
+    const Glyph8x8& g = run.chars[i].glyph;
+    const int gx = run.x + static_cast<int>(i) * 8 * n;
+    for (int row = 0; row < 8 * n; ++row)
+      for (int col = 0; col < 8 * n; ++col)
+        if ((g[static_cast<std::size_t>(row / n)] & (0x80 >> (col / n))) == 0)
+          ++around[page[(run.top + row) * kWidth + gx + col] & kMaxColour];
+  }
+  const auto paper = static_cast<int>(std::max_element(around.begin(), around.end()) - around.begin());
+  if (around[static_cast<std::size_t>(paper)] > 0 &&
+      machine_.PaletteRegister(paper) == machine_.PaletteRegister(run.colour))
+    return;
+  // Runs drawn over are of no more use; forgetting them keeps the list short.
+  constexpr std::size_t kPruneAt = 512;
+  if (runs.size() >= kPruneAt) {
+    std::erase_if(runs, [&](const TextRun& r) { return !RunIntact(r, pages_[active_]); });
+    if (runs.size() >= kPruneAt) runs.erase(runs.begin());
+  }
+  runs.push_back(std::move(run));
+}
+
+void GraphicsAdapter::DropRunsIn(int x1, int y1, int x2, int y2) {
+  std::erase_if(runs_[active_], [&](const TextRun& r) {
+    return r.x <= x2 && r.x + r.Width() - 1 >= x1 && r.top <= y2 && r.top + r.Height() - 1 >= y1;
+  });
+}
+
+const std::vector<TextRun>& GraphicsAdapter::TextRuns(int page) const {
+  const int p = page & 1;
+  const auto i = static_cast<std::size_t>(p);
+  if (intact_generation_[i] != page_generation_[i]) {
+    intact_runs_[i].clear();
+    for (const TextRun& r : runs_[i])
+      if (RunIntact(r, pages_[i])) intact_runs_[i].push_back(r);
+    intact_generation_[i] = page_generation_[i];
+  }
+  return intact_runs_[i];
+}
+
 void GraphicsAdapter::DrawBitmapText(int left, int top, std::string_view text, const Clip& clip) {
   const auto& font = BitmapFont8x8();
   const int n = char_size_;
+  // Characters wholly inside the clip box are kept as runs; one cut by it
+  // ends a run.
+  TextRun run;
+  auto keep = [&] {
+    if (!run.chars.empty()) KeepRun(std::move(run));
+    run = TextRun{};
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const Glyph8x8& g = font[static_cast<std::uint8_t>(text[i])];
     const int gx = left + static_cast<int>(i) * 8 * n;
+    const bool whole = gx >= clip.x1 && gx + 8 * n - 1 <= clip.x2 && top >= clip.y1 && top + 8 * n - 1 <= clip.y2;
+    if (whole) {
+      if (run.chars.empty()) {
+        run.x = gx;
+        run.top = top;
+        run.scale = n;
+        run.colour = static_cast<std::uint8_t>(colour_);
+      }
+      run.chars.push_back({g, static_cast<std::uint8_t>(text[i]), 0});
+    } else {
+      keep();
+    }
     if (gx > clip.x2) break;
     if (gx + 8 * n <= clip.x1) continue;
     for (int row = 0; row < 8; ++row) {
@@ -696,6 +818,7 @@ void GraphicsAdapter::DrawBitmapText(int left, int top, std::string_view text, c
       }
     }
   }
+  keep();
 }
 
 void GraphicsAdapter::DrawStrokeText(double left, double baseline, std::string_view text, const Clip& clip) {

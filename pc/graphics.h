@@ -84,6 +84,22 @@ struct BgiFont {
 const BgiDriver& BuiltInEgaVgaDriver();
 const BgiFont& BuiltInGothicFont();
 
+// A line of 8 x 8 text as the adapter drew it, kept beside the pixels so
+// that a presenter can show it as characters. Screen coordinates.
+struct TextRunChar {
+  Glyph8x8 glyph{};       // the pixels drawn, bit 7 leftmost
+  std::uint8_t code = 0;  // code page 437 code of the character
+  char32_t unicode = 0;   // what to show instead of the code; 0: the code
+};
+struct TextRun {
+  int x = 0, top = 0;  // top-left pixel of the first character
+  int scale = 1;       // each glyph pixel is scale x scale pixels
+  std::uint8_t colour = 0;
+  std::vector<TextRunChar> chars;  // one after another, 8 x scale pixels apart
+  int Width() const { return static_cast<int>(chars.size()) * 8 * scale; }
+  int Height() const { return 8 * scale; }
+};
+
 struct ViewPortSettings {
   int x1, y1, x2, y2;  // screen coordinates, inclusive
   bool clip;
@@ -154,6 +170,10 @@ class GraphicsAdapter {
   void Line(int x1, int y1, int x2, int y2);
   void Rectangle(int x1, int y1, int x2, int y2);
   void PutPixel(int x, int y, int colour);
+  // Plots the set pixels of an 8 x 8 glyph (bit 7 leftmost) with its top-left
+  // at (x, top) in a colour, as PutPixel does pixel by pixel, and keeps it as
+  // a text run of the character `shown_as`.
+  void PutGlyph(int x, int top, const Glyph8x8& glyph, int colour, char32_t shown_as);
   int GetPixel(int x, int y) const;  // from the active page; 0 outside it
   // Elliptical arc counter-clockwise from start to end (degrees, 0 to the
   // right) with the radii in pixels as given.
@@ -207,6 +227,11 @@ class GraphicsAdapter {
   // The 6-bit EGA colour value that pixel (x, y) of a page shows, through
   // the palette registers; screen coordinates.
   std::uint8_t ShownColourValue(int page, int x, int y) const;
+  // The 8 x 8 text runs of a page whose glyph pixels are still as they were
+  // drawn, in the order they were drawn; drawing over a glyph (also in the
+  // colour of what lies around it) removes its run. Characters that the
+  // viewport cut are not kept.
+  const std::vector<TextRun>& TextRuns(int page) const;
   const Machine& machine() const { return machine_; }
 
  private:
@@ -229,6 +254,9 @@ class GraphicsAdapter {
   void DrawEllipse(int x, int y, int start_angle, int end_angle, int rx, int ry);
   std::uint16_t LinePattern() const;
   void DrawBitmapText(int left, int top, std::string_view text, const Clip& clip);
+  void KeepRun(TextRun run);
+  void DropRunsIn(int x1, int y1, int x2, int y2);
+  static bool RunIntact(const TextRun& run, const std::vector<std::uint8_t>& page);
   void DrawStrokeText(double left, double baseline, std::string_view text, const Clip& clip);
   double StrokeScaleX() const;
   double StrokeScaleY() const;
@@ -261,6 +289,10 @@ class GraphicsAdapter {
   FontId font_ = FontId::Default;
   int char_size_ = 1;
   int user_mult_x_ = 1, user_div_x_ = 1, user_mult_y_ = 1, user_div_y_ = 1;
+  // Text runs drawn on each page, and the intact ones as of a generation.
+  std::array<std::vector<TextRun>, kPages> runs_;
+  mutable std::array<std::vector<TextRun>, kPages> intact_runs_;
+  mutable std::array<std::uint64_t, kPages> intact_generation_{~0ull, ~0ull};
   std::vector<std::uint8_t> flood_seen_;
   std::vector<int> flood_stack_;
 };

@@ -156,12 +156,16 @@ void PlotSquareMark(int x, int y, int colour) {
 }
 
 void PlotNuGlyph(int x, int y, int colour) {
-  pc::GraphicsAdapter& g = Graphics();
+  // The glyph's pixels one by one, as the adapter's glyph operation plots
+  // them (bit 0 of a row is its leftmost pixel here, bit 7 there), so that
+  // a terminal without pictures can show the letter itself.
+  pc::Glyph8x8 glyph{};
   for (int d = 0; d < 8; ++d) {
     for (int i = 0; i < 8; ++i) {
-      if (NuGlyph[static_cast<std::size_t>(d)] & (1u << i)) g.PutPixel(x + i, y - 7 + d, colour);
+      if (NuGlyph[static_cast<std::size_t>(d)] & (1u << i)) glyph[static_cast<std::size_t>(d)] |= 0x80 >> i;
     }
   }
+  Graphics().PutGlyph(x, y - 7, glyph, colour, U'\u03BD');
 }
 
 }  // namespace tutor

@@ -23,7 +23,7 @@ std::string Describe(const PictureLayout& l) {
          std::to_string(l.row) + ", " + std::to_string(l.width_px) + "x" + std::to_string(l.height_px) + " px";
 }
 
-TEST(FitPicture, KeepsTheScreensFourToThreeShapeCentredInTheArea) {
+TEST(FitPicture, FillsTheLargestFourToThreeAreaCentredInTheTerminal) {
   struct Case {
     GraphicsOutput output;
     int columns, rows;
@@ -31,22 +31,27 @@ TEST(FitPicture, KeepsTheScreensFourToThreeShapeCentredInTheArea) {
     PictureLayout want;
   };
   const Case cases[] = {
-      // 80 x 25 cells of 1:2 are wider than 4:3: full height, 67 columns.
-      {GraphicsOutput::Symbols, 80, 25, {}, {6, 0, 67, 25, 536, 200, 8, 16}},
-      {GraphicsOutput::Symbols, 80, 25, {8, 16}, {6, 0, 67, 25, 536, 200, 8, 16}},
-      // Square-ish cells: 80 x 25 cells of 10 x 12 px is 800 x 300 px.
-      {GraphicsOutput::Symbols, 80, 25, {10, 12}, {20, 0, 40, 25, 320, 200, 10, 12}},
-      // Images: the cells' own pixels, the last row left free (80 x 24 cells
-      // of 8 x 16 px here), a sixel height cut to whole 6-pixel bands.
-      {GraphicsOutput::Sixel, 80, 25, {8, 16}, {8, 0, 64, 24, 512, 384, 8, 16}},
-      {GraphicsOutput::Sixel, 80, 24, {6, 13}, {7, 0, 66, 23, 396, 294, 6, 13}},
+      // Images: the cells' own pixels, the last row left free. 80 x 24
+      // cells of 9 x 18 px are 720 x 432 px, wider than 4:3: 64 columns.
+      {GraphicsOutput::Sixel, 80, 25, {9, 18}, {8, 0, 64, 24, 576, 432, 9, 18}},
+      {GraphicsOutput::Sixel, 80, 24, {6, 13}, {7, 0, 66, 23, 396, 299, 6, 13}},
+      // Larger terminals give larger pictures, also for unknown cells (8 x 16).
+      {GraphicsOutput::Sixel, 120, 40, {}, {8, 0, 104, 39, 832, 624, 8, 16}},
+      {GraphicsOutput::Kitty, 200, 60, {10, 20}, {21, 0, 157, 59, 1570, 1180, 10, 20}},
       // A tall area: full width, rows centred.
       {GraphicsOutput::Kitty, 80, 43, {8, 16}, {0, 6, 80, 30, 640, 480, 8, 16}},
       {GraphicsOutput::Iterm2, 40, 60, {}, {0, 22, 40, 15, 320, 240, 8, 16}},
+      // Symbols: 8 x 8 samples per cell, the whole height; at least 80
+      // columns where the terminal has them (a strict 4:3 page is 67).
+      {GraphicsOutput::Symbols, 80, 25, {}, {0, 0, 80, 25, 640, 200, 8, 8}},
+      {GraphicsOutput::Symbols, 80, 25, {10, 12}, {0, 0, 80, 25, 640, 200, 8, 8}},
+      {GraphicsOutput::Symbols, 160, 50, {}, {13, 0, 133, 50, 1064, 400, 8, 8}},
+      // Narrower than 4:3: full width, rows centred.
+      {GraphicsOutput::Symbols, 60, 25, {}, {0, 1, 60, 23, 480, 184, 8, 8}},
       // Nothing fits in nothing; a single cell still shows something.
       {GraphicsOutput::Symbols, 0, 25, {}, {}},
       {GraphicsOutput::Sixel, 80, -1, {8, 16}, {}},
-      {GraphicsOutput::Symbols, 1, 1, {}, {0, 0, 1, 1, 8, 8, 8, 16}},
+      {GraphicsOutput::Symbols, 1, 1, {}, {0, 0, 1, 1, 8, 8, 8, 8}},
   };
   for (const Case& c : cases) {
     const PictureLayout got = host::FitPicture(c.output, c.columns, c.rows, c.cell);
@@ -54,13 +59,6 @@ TEST(FitPicture, KeepsTheScreensFourToThreeShapeCentredInTheArea) {
                            << c.cell.width_px << "x" << c.cell.height_px << ": got " << Describe(got) << ", want "
                            << Describe(c.want);
   }
-}
-
-TEST(FitPicture, SymbolPictureIsFourToThreeOnTheTerminal) {
-  // With 1:2 cells a column is half a row high: columns / (2 rows) ~ 4/3.
-  const PictureLayout l = host::FitPicture(GraphicsOutput::Symbols, 160, 50, {});
-  EXPECT_EQ(l.rows, 50);
-  EXPECT_NEAR(l.columns / (2.0 * l.rows), 4.0 / 3.0, 0.01) << Describe(l);
 }
 
 // A page of palette indices filled with one index, with helpers to draw.
@@ -73,158 +71,145 @@ struct Page {
 
 struct Picture {
   int width, height;
-  std::vector<std::uint8_t> rgb;
-  pc::Rgb at(int x, int y) const {
-    const std::size_t i = static_cast<std::size_t>(y * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
+  std::vector<std::uint8_t> px;
+  int at(int x, int y) const { return px[static_cast<std::size_t>(y * width + x)]; }
 };
 
-Picture Scale(const Page& page, const std::array<std::uint8_t, 16>& registers, int w, int h) {
+Picture ScaleKeepingInk(const Page& page, const std::array<std::uint8_t, 16>& registers, int w, int h, int cell_w,
+                        int cell_h) {
   host::PageScaler scaler;
   Picture pic{w, h, {}};
-  scaler.Scale(page.px.data(), page.width, page.height, page.width, host::PaletteColours(registers), w, h, pic.rgb);
+  scaler.ScaleKeepingInk(page.px.data(), page.width, page.height, page.width,
+                         host::SameColours(host::PaletteColours(registers)), w, h, cell_w, cell_h, pic.px);
   return pic;
 }
 
-std::string Hex(pc::Rgb c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02X%02X%02X", c.r, c.g, c.b);
-  return buf;
-}
+// The pictures of an 80 x 25 terminal: symbols (8 x 8 samples a cell) and
+// sixel at two cell sizes.
+struct Target {
+  const char* name;
+  int width, height, cell_w, cell_h;
+};
+constexpr Target kTargets[] = {
+    {"symbols 80x25", 640, 200, 8, 8},
+    {"symbols 133x50", 1064, 400, 8, 8},
+    {"sixel 9x18 cells", 576, 432, 9, 18},
+    {"sixel 6x13 cells", 396, 299, 6, 13},
+};
 
-TEST(PageScaler, SameSizeShowsEachIndexThroughItsPaletteRegister) {
-  Page page(host::kPageWidthPx, host::kPageHeightPx, 1);
-  page.at(0, 0) = 7;
-  page.at(639, 349) = 14;
-  page.at(320, 200) = 4;
-  auto regs = pc::kDefaultPalette;
-  regs[7] = 62;  // the tutorial's register 7: bright yellow
-  const Picture pic = Scale(page, regs, host::kPageWidthPx, host::kPageHeightPx);
-  ASSERT_EQ(pic.rgb.size(), 640u * 350u * 3u);
-  EXPECT_EQ(Hex(pic.at(0, 0)), "FFFF55");
-  EXPECT_EQ(Hex(pic.at(1, 0)), "0000AA");
-  EXPECT_EQ(Hex(pic.at(639, 349)), "FFFF55");
-  EXPECT_EQ(Hex(pic.at(320, 200)), "AA0000");
-  EXPECT_EQ(Hex(pic.at(321, 200)), "0000AA");
-}
-
-TEST(PageScaler, HalvingAveragesEachTwoByTwoBlock) {
-  Page page(4, 2, 0);
-  page.at(0, 0) = 15;                                                  // left block: one white pixel of four
-  page.at(2, 0) = page.at(3, 0) = page.at(2, 1) = page.at(3, 1) = 15;  // right block white
-  const Picture pic = Scale(page, pc::kDefaultPalette, 2, 1);
-  EXPECT_EQ(Hex(pic.at(0, 0)), "404040");  // 255 / 4 rounded
-  EXPECT_EQ(Hex(pic.at(1, 0)), "FFFFFF");
-}
-
-TEST(PageScaler, ThinLinesSurviveShrinkingToTheSymbolPicture) {
-  // Every one-pixel vertical and horizontal line of the page must leave a
-  // trace in the 536 x 200 picture of an 80 x 25 terminal.
-  for (int line = 0; line < host::kPageWidthPx; line += 37) {
-    Page page(host::kPageWidthPx, host::kPageHeightPx, 0);
-    for (int y = 0; y < host::kPageHeightPx; ++y) page.at(line, y) = 15;
-    const Picture pic = Scale(page, pc::kDefaultPalette, 536, 200);
-    int lit = 0;
-    for (int x = 0; x < pic.width; ++x) lit += pic.at(x, 100).r > 0;
-    EXPECT_GE(lit, 1) << "vertical line at x " << line;
-    EXPECT_LE(lit, 2) << "vertical line at x " << line;
-  }
-  for (int line = 0; line < host::kPageHeightPx; line += 23) {
-    Page page(host::kPageWidthPx, host::kPageHeightPx, 0);
-    for (int x = 0; x < host::kPageWidthPx; ++x) page.at(x, line) = 15;
-    const Picture pic = Scale(page, pc::kDefaultPalette, 536, 200);
-    int lit = 0;
-    for (int y = 0; y < pic.height; ++y) lit += pic.at(268, y).r > 0;
-    EXPECT_GE(lit, 1) << "horizontal line at y " << line;
-  }
-}
-
-TEST(PageScaler, StretchingKeepsAreasAndUniformColours) {
-  // 350 rows stretched to 480: the upper panel (rows 0..199, grey) keeps
-  // 200/350 of the height, and no pixel inside a panel is blended.
-  Page page(host::kPageWidthPx, host::kPageHeightPx, 1);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < host::kPageWidthPx; ++x) page.at(x, y) = 7;
-  const Picture pic = Scale(page, pc::kDefaultPalette, 640, 480);
-  int grey = 0, blue = 0, blended = 0;
-  for (int y = 0; y < pic.height; ++y) {
-    const pc::Rgb c = pic.at(100, y);
-    if (Hex(c) == "AAAAAA")
-      ++grey;
-    else if (Hex(c) == "0000AA")
-      ++blue;
-    else
-      ++blended;
-  }
-  EXPECT_EQ(blended, 1);  // the row that straddles y 200 of the page
-  EXPECT_NEAR(grey, 480 * 200 / 350, 1);
-  EXPECT_NEAR(blue, 480 * 150 / 350, 1);
-}
-
-Picture ScaleKeepingInk(const Page& page, const std::array<std::uint8_t, 16>& registers, int w, int h) {
-  host::PageScaler scaler;
-  Picture pic{w, h, {}};
-  scaler.ScaleKeepingInk(page.px.data(), page.width, page.height, page.width, host::PaletteColours(registers), w, h, 8,
-                         8, pic.rgb);
-  return pic;
-}
-
-TEST(PageScaler, SymbolPicturesKeepThinLinesInTheirFullColour) {
-  // White one-pixel lines on the light grey panel, shrunk to the 536 x 200
-  // picture of an 80 x 25 terminal: each stays white where it runs, and no
-  // pixel shows a mixture.
-  Page page(host::kPageWidthPx, host::kPageHeightPx, 7);
-  for (int x = 5; x < host::kPageWidthPx; x += 41)
-    for (int y = 0; y < 120; ++y) page.at(x, y) = 15;
-  for (int y = 150; y < host::kPageHeightPx; y += 13)
-    for (int x = 0; x < host::kPageWidthPx; ++x) page.at(x, y) = 15;
-  const Picture pic = ScaleKeepingInk(page, pc::kDefaultPalette, 536, 200);
-  ASSERT_EQ(pic.rgb.size(), 536u * 200u * 3u);
-  for (int y = 0; y < pic.height; ++y)
-    for (int x = 0; x < pic.width; ++x) {
-      const std::string c = Hex(pic.at(x, y));
-      ASSERT_TRUE(c == "AAAAAA" || c == "FFFFFF") << c << " at " << x << "," << y;
+TEST(PageScaler, OnePixelStrokesKeepTheirExactColourAtEverySize) {
+  struct Case {
+    const char* name;
+    std::uint8_t paper, ink;
+    bool vertical;  // a vertical line, else a horizontal one
+    int at;         // its page column or row
+  };
+  const Case cases[] = {
+      {"light magenta glyph stroke on light grey", 7, 13, true, 101},
+      {"light magenta glyph stroke on light grey", 7, 13, false, 57},
+      {"light red line on blue", 1, 12, true, 333},
+      {"light red line on blue", 1, 12, false, 251},
+      {"white line on blue", 1, 15, true, 5},
+      {"white line on blue", 1, 15, false, 349},
+  };
+  for (const Target& t : kTargets) {
+    for (const Case& c : cases) {
+      Page page(host::kPageWidthPx, host::kPageHeightPx, c.paper);
+      if (c.vertical) {
+        for (int y = 0; y < host::kPageHeightPx; ++y) page.at(c.at, y) = c.ink;
+      } else {
+        for (int x = 0; x < host::kPageWidthPx; ++x) page.at(x, c.at) = c.ink;
+      }
+      const Picture pic = ScaleKeepingInk(page, pc::kDefaultPalette, t.width, t.height, t.cell_w, t.cell_h);
+      ASSERT_EQ(pic.px.size(), static_cast<std::size_t>(t.width * t.height));
+      // Every pixel is the paper or the ink, and the line shows along its
+      // whole length, one to three pixels wide (a page pixel covers up to
+      // 1.7 picture pixels).
+      int other = 0;
+      for (const std::uint8_t v : pic.px) other += v != c.paper && v != c.ink;
+      EXPECT_EQ(other, 0) << t.name << ", " << c.name;
+      const int length = c.vertical ? t.height : t.width;
+      for (int i = 0; i < length; ++i) {
+        int lit = 0;
+        const int across = c.vertical ? t.width : t.height;
+        for (int j = 0; j < across; ++j) lit += (c.vertical ? pic.at(j, i) : pic.at(i, j)) == c.ink;
+        ASSERT_GE(lit, 1) << t.name << ", " << c.name << (c.vertical ? " at x " : " at y ") << c.at << ": gone at "
+                          << i;
+        ASSERT_LE(lit, 3) << t.name << ", " << c.name << ": " << lit << " wide at " << i;
+      }
     }
-  for (int line = 5; line < host::kPageWidthPx; line += 41) {
-    const int x = line * 536 / 640;
-    EXPECT_TRUE(Hex(pic.at(x, 30)) == "FFFFFF" || Hex(pic.at(x + 1, 30)) == "FFFFFF") << "vertical line at x " << line;
   }
-  for (int line = 150; line < host::kPageHeightPx; line += 13) {
-    const int y = line * 200 / 350;
-    EXPECT_TRUE(Hex(pic.at(300, y)) == "FFFFFF" || Hex(pic.at(300, y + 1)) == "FFFFFF")
-        << "horizontal line at y " << line;
-  }
-  // Where nothing was drawn the panel stays grey.
-  EXPECT_EQ(Hex(pic.at(300, 40)), "AAAAAA");
 }
 
-TEST(PageScaler, SymbolPicturesKeepBordersAndTellColoursNotRegisters) {
-  // The lesson frame's 3-pixel yellow border over the grey panel survives
-  // at the picture's edge.
-  Page frame(host::kPageWidthPx, host::kPageHeightPx, 7);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < host::kPageWidthPx; ++x) frame.at(x, y) = 14;
-  const Picture top = ScaleKeepingInk(frame, pc::kDefaultPalette, 536, 200);
-  EXPECT_EQ(Hex(top.at(100, 0)), "FFFF55");
-  EXPECT_EQ(Hex(top.at(100, 3)), "AAAAAA");
-
+TEST(PageScaler, RegistersOfOneColourAreOneColourAndOnlyTheGivenCellsAreWritten) {
   // The figure viewport is pixel value 0 shown grey (register 0 set to the
-  // grey of value 7) below the panel of value 7: one colour, so a white
-  // line in the viewport is the only ink there. Page rows 7..13 are value
-  // 0 with the line on row 8, which the output rows split 0.75 : 0.25.
+  // grey of register 7) inside the panel of value 7: one paper.
   auto registers = pc::kDefaultPalette;
   registers[0] = registers[7];
   Page page(host::kPageWidthPx, host::kPageHeightPx, 7);
-  for (int x = 0; x < host::kPageWidthPx; ++x) {
-    for (int y = 7; y < 14; ++y) page.at(x, y) = 0;
-    page.at(x, 8) = 15;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) page.at(x, y) = 0;
+  const Picture pic = ScaleKeepingInk(page, registers, 640, 200, 8, 8);
+  for (const std::uint8_t v : pic.px) ASSERT_EQ(v, 0) << "the first register of the colour";
+
+  host::PageScaler scaler;
+  std::vector<std::uint8_t> out(640 * 200, 99);
+  page.at(100, 100) = 15;
+  scaler.ScaleKeepingInk(page.px.data(), 640, 350, 640, host::SameColours(host::PaletteColours(pc::kDefaultPalette)),
+                         640, 200, 8, 8, out, host::CellRect{7, 8, 12, 13});
+  int written = 0, white = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t v = out[static_cast<std::size_t>(y * 640 + x)];
+      if (v == 99) continue;
+      ++written;
+      white += v == 15;
+      EXPECT_TRUE(x >= 96 && x < 104 && y >= 56 && y < 64) << "written outside the cell at " << x << "," << y;
+    }
+  EXPECT_EQ(written, 64);
+  EXPECT_GE(white, 1);
+}
+
+// 8 x 8 samples from a picture of '.', '#' and other digits: '.' is 7, '#'
+// is 15, a hex digit its colour.
+std::vector<std::uint8_t> Samples(const char* rows) {
+  std::vector<std::uint8_t> s;
+  for (const char* p = rows; *p != 0; ++p) {
+    if (*p == '\n' || *p == ' ') continue;
+    s.push_back(*p == '.' ? 7 : *p == '#' ? 15 : static_cast<std::uint8_t>(std::stoi(std::string(1, *p), nullptr, 16)));
   }
-  const Picture pic = ScaleKeepingInk(page, registers, 536, 200);
-  int white_rows = 0;
-  for (int y = 0; y < 8; ++y) white_rows += Hex(pic.at(100, y)) == "FFFFFF";
-  EXPECT_GE(white_rows, 1);
-  EXPECT_LE(white_rows, 2);
+  return s;
+}
+
+TEST(ChooseSymbol, PicksTheShapeAndTwoPaletteColoursThatFitBest) {
+  struct Case {
+    const char* name;
+    const char* samples;
+    char32_t symbol;
+    std::uint8_t fg, bg;
+  };
+  const Case cases[] = {
+      {"one colour", "........ ........ ........ ........ ........ ........ ........ ........", U' ', 7, 7},
+      {"upper half", "######## ######## ######## ######## ........ ........ ........ ........", U'\u2580', 15, 7},
+      {"five eighths", "........ ........ ........ ######## ######## ######## ######## ########", U'\u2585', 15, 7},
+      {"a thin horizontal line", "........ ........ ........ ######## ........ ........ ........ ........", U'\u2500',
+       15, 7},
+      {"a thin vertical line", "...c.... ...c.... ...c.... ...c.... ...c.... ...c.... ...c.... ...c....", U'\u2502', 12,
+       7},
+      {"a rising diagonal", ".......# ......#. .....#.. ....#... ...#.... ..#..... .#...... #.......", U'\u2571', 15,
+       7},
+      {"a quadrant", "1111.... 1111.... 1111.... 1111.... ........ ........ ........ ........", U'\u2598', 1, 7},
+      {"a third colour counts as paper", "######## ######## ######## ######## ....4... ........ ........ ........",
+       U'\u2580', 15, 7},
+  };
+  for (const Case& c : cases) {
+    const auto s = Samples(c.samples);
+    ASSERT_EQ(s.size(), 64u) << c.name;
+    const host::SymbolCell got = host::ChooseSymbol(s.data(), 8);
+    EXPECT_EQ(got, (host::SymbolCell{c.symbol, c.fg, c.bg}))
+        << c.name << ": got U+" << std::hex << static_cast<unsigned>(got.symbol) << std::dec << " " << int{got.fg}
+        << " on " << int{got.bg};
+  }
 }
 
 TEST(ChooseGraphicsOutput, PrefersTrueColourImagesThenSixelThenSymbols) {
@@ -275,280 +260,99 @@ TEST(DeviceAttributes, ReadsTheAnswersNumbers) {
   }
 }
 
-std::int32_t Packed(const char* hex) { return static_cast<std::int32_t>(std::strtol(hex, nullptr, 16)); }
+// --- Text in symbols -----------------------------------------------------------
 
-TEST(SnapCell, BringsEncodedColoursBackToThePalette) {
-  auto tutorial = pc::kDefaultPalette;
-  tutorial[7] = 62;
-  struct Case {
-    const char* what;
-    const char* fg;
-    const char* bg;
-    std::array<std::uint8_t, 16> registers;
-    int want_fg, want_bg;
-  };
-  const Case cases[] = {
-      {"exact colours", "FFFF55", "AAAAAA", pc::kDefaultPalette, 14, 7},
-      {"yellow line half over grey", "D4D480", "AAAAAA", pc::kDefaultPalette, 14, 7},
-      // The plain nearest colour would be light blue or dark grey.
-      {"blue line half over grey", "5555AA", "AAAAAA", pc::kDefaultPalette, 1, 7},
-      {"red line a third over blue", "380071", "0000AA", pc::kDefaultPalette, 4, 1},
-      // Dark grey is itself half black over grey: the colour's own entry wins.
-      {"dark grey on grey", "555555", "AAAAAA", pc::kDefaultPalette, 8, 7},
-      // Grey over white lies on the way to black as well: the nearer wins.
-      {"grey mixed over white", "AEAEAE", "F4F4F4", pc::kDefaultPalette, 7, 15},
-      {"grey mixed over black", "7A7A7A", "000000", pc::kDefaultPalette, 7, 0},
-      {"hardly any line", "B0B0B0", "AAAAAA", pc::kDefaultPalette, 7, 7},
-      {"background nearly blue", "000000", "0505A0", pc::kDefaultPalette, 0, 1},
-      // A quarter yellow in the blue: nearest alone would make it dark grey.
-      {"frame corner on the blue panel", "FFFF55", "3F3F94", pc::kDefaultPalette, 14, 1},
-      {"registers count, not the default colours", "000000", "FFFF55", tutorial, 0, 7},
-  };
-  for (const Case& c : cases) {
-    const host::SymbolCell got =
-        host::SnapCell({U'\u2584', Packed(c.fg), Packed(c.bg)}, host::PaletteColours(c.registers));
-    EXPECT_EQ(got.fg, c.want_fg) << c.what;
-    EXPECT_EQ(got.bg, c.want_bg) << c.what;
-    EXPECT_EQ(got.symbol, c.want_fg == c.want_bg ? U' ' : U'\u2584') << c.what;
-  }
-  const auto colours = host::PaletteColours(pc::kDefaultPalette);
-  const host::SymbolCell no_fg = host::SnapCell({U' ', -1, Packed("0000AA")}, colours);
-  EXPECT_EQ(no_fg.fg, 1);
-  EXPECT_EQ(no_fg.bg, 1);
-  const host::SymbolCell none = host::SnapCell({U' ', -1, -1}, colours);
-  EXPECT_EQ(none.fg, 0);
-  EXPECT_EQ(none.bg, 0);
-  // A full block is a blank in its colour.
-  EXPECT_EQ(host::SnapCell({U'\u2588', Packed("FFFF55"), Packed("0000AA")}, colours), (host::SymbolCell{U' ', 14, 14}));
+pc::TextRun MakeRun(int x, int top, std::uint8_t colour, std::string_view text) {
+  pc::TextRun run;
+  run.x = x;
+  run.top = top;
+  run.colour = colour;
+  for (const char c : text)
+    run.chars.push_back({pc::BitmapFont8x8()[static_cast<std::uint8_t>(c)], static_cast<std::uint8_t>(c), 0});
+  return run;
 }
 
-// --- The presenter, over a fake encoder and a fake surface -----------------
+// Row r of a placement as text, '.' for cells without a character.
+std::string RowText(const host::TextPlacement& p, int columns, int r, int from, int count) {
+  std::string out;
+  for (int c = from; c < from + count; ++c) {
+    const char32_t s = p.symbol[static_cast<std::size_t>(r * columns + c)];
+    out += s == 0 ? '.' : s < 0x80 ? static_cast<char>(s) : '?';
+  }
+  return out;
+}
 
-// Encodes each cell from its 8 x 8 block of the picture: the block's first
-// pixel as background, the first differing pixel as a '#' foreground.
-struct FakeEncoder : host::PictureEncoder {
-  int calls = 0;
-  GraphicsOutput output = GraphicsOutput::Symbols;
-  PictureLayout layout;
-  std::vector<std::uint8_t> rgb;
-  std::string image;
-  std::vector<host::EncodedCell> cells;
+TEST(PlaceTextRuns, ACharacterPerCellFromTheNearestCellInTheRowOfMostPixels) {
+  // 80 x 25: cells of 8 x 14 page pixels. Text at y 100 covers page rows
+  // 100..107, all in cell row 7 (98..111); x 104 is cell 13 exactly, x 109
+  // is nearest to cell 14 (112).
+  const std::vector<pc::TextRun> runs = {MakeRun(104, 100, 15, "e = 0.50"), MakeRun(109, 300, 12, "2a")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
+  EXPECT_EQ(RowText(p, 80, 7, 12, 10), ".e.=.0.50.") << "blanks of a run hold no character";
+  EXPECT_EQ(RowText(p, 80, 21, 13, 4), ".2a.");
+  EXPECT_EQ(p.colour[7 * 80 + 13], 15);
+  EXPECT_EQ(p.colour[21 * 80 + 14], 12);
+  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
+}
 
-  void Encode(GraphicsOutput out, const std::vector<std::uint8_t>& picture, const PictureLayout& l) override {
-    ++calls;
-    output = out;
-    layout = l;
-    rgb = picture;
-    image = "IMAGE" + std::to_string(calls);
-    cells.clear();
-    auto pixel = [&](int x, int y) {
-      const std::size_t i = static_cast<std::size_t>(y * l.width_px + x) * 3;
-      return (picture[i] << 16) | (picture[i + 1] << 8) | picture[i + 2];
-    };
-    if (out != GraphicsOutput::Symbols) return;
-    for (int r = 0; r < l.rows; ++r) {
-      for (int c = 0; c < l.columns; ++c) {
-        host::EncodedCell cell{U' ', -1, pixel(c * 8, r * 8)};
-        for (int y = r * 8; y < r * 8 + 8 && cell.fg < 0; ++y)
-          for (int x = c * 8; x < c * 8 + 8; ++x)
-            if (pixel(x, y) != cell.bg) {
-              cell = {U'#', pixel(x, y), cell.bg};
-              break;
-            }
-        cells.push_back(cell);
-      }
+TEST(PlaceTextRuns, ASubscriptFillsABlankOfTheRunAboveItButNeverOneOfItsCharacters) {
+  // "r" with a subscript "p" drawn 3 pixels lower in the blank after it.
+  const std::vector<pc::TextRun> runs = {MakeRun(400, 100, 14, "r  = a*(1 - e)"), MakeRun(408, 103, 14, "p"),
+                                         // A line 8 pixels below the first falls in its row too and
+                                         // would cover its characters: it stays symbols.
+                                         MakeRun(400, 106, 14, "second line"),
+                                         // Past the right edge: symbols.
+                                         MakeRun(600, 200, 14, "ABCDEF")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
+  EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp.=.a*(1.-.e)");
+  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(RowText(p, 80, 14, 74, 6), "......");
+}
+
+TEST(PlaceTextRuns, FromFiftyRowsLinesTenPixelsApartEachHaveTheirRow) {
+  std::vector<pc::TextRun> runs;
+  for (int y = 208; y < 340; y += 10) runs.push_back(MakeRun(16, y, 11, "explanation line"));
+  for (const int rows : {50, 60}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, 133, rows);
+    EXPECT_EQ(p.shown.size(), runs.size()) << rows << " rows";
+  }
+  // At 25 rows (14 pixels) some of them must give way.
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
+  EXPECT_LT(p.shown.size(), runs.size());
+  EXPECT_GE(p.shown.size(), runs.size() / 2);
+  EXPECT_EQ(p.shown.front(), 0u) << "the run drawn first stays text";
+}
+
+TEST(PlaceTextRuns, GlyphsShowAsTheirCharacters) {
+  pc::TextRun nu = MakeRun(200, 50, 11, " ");
+  nu.chars[0] = {{0x18, 0x0C, 0xC6, 0x63, 0x33, 0x1B, 0x0E, 0x08}, 0, U'\u03BD'};
+  const std::vector<pc::TextRun> runs = {nu, MakeRun(300, 50, 11, "\xEA")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
+  EXPECT_EQ(p.symbol[3 * 80 + 25], U'\u03BD');
+  EXPECT_EQ(p.symbol[3 * 80 + 38], U'\u03A9') << "code page 437's 234";
+}
+
+TEST(EraseGlyphs, PaintsTheGlyphsInTheColourAroundThem) {
+  std::vector<std::uint8_t> page(640 * 350, 7);
+  for (int x = 0; x < 640; ++x) page[static_cast<std::size_t>(103 * 640 + x)] = 1;  // a line through the text
+  const std::vector<pc::TextRun> runs = {MakeRun(104, 100, 15, "AB"), MakeRun(200, 100, 15, "CD")};
+  // Draw both runs' glyphs.
+  for (const pc::TextRun& r : runs)
+    for (std::size_t i = 0; i < r.chars.size(); ++i)
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+          if (r.chars[i].glyph[static_cast<std::size_t>(y)] & (0x80 >> x))
+            page[static_cast<std::size_t>((r.top + y) * 640 + r.x + static_cast<int>(i) * 8 + x)] = 15;
+  host::EraseGlyphs(page, runs, {0});
+  int white_first = 0, white_second = 0;
+  for (int y = 100; y < 108; ++y)
+    for (int x = 0; x < 16; ++x) {
+      white_first += page[static_cast<std::size_t>(y * 640 + 104 + x)] == 15;
+      white_second += page[static_cast<std::size_t>(y * 640 + 200 + x)] == 15;
     }
-  }
-  const std::string& Image() const override { return image; }
-  const std::vector<host::EncodedCell>& Cells() const override { return cells; }
-};
-
-struct FakeSurface : host::GraphicsSurface {
-  int columns = 80, rows = 25, cell_w = 0, cell_h = 0;
-  std::string answer;  // to the device attributes request
-  int queries = 0;
-  struct Cell {
-    char32_t symbol;
-    pc::Rgb fg, bg;
-  };
-  std::vector<Cell> screen = std::vector<Cell>(200 * 60, Cell{U'?', {1, 2, 3}, {1, 2, 3}});
-  int puts = 0;
-  struct Sent {
-    int row, column;
-    std::string bytes;
-  };
-  std::vector<Sent> sent;
-
-  int ColumnsCells() const override { return columns; }
-  int RowsCells() const override { return rows; }
-  int CellWidthPx() const override { return cell_w; }
-  int CellHeightPx() const override { return cell_h; }
-  host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
-  void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
-    ++puts;
-    screen.at(static_cast<std::size_t>(row * 200 + column)) = {symbol, fg, bg};
-  }
-  void SendAfterUpdate(int row, int column, std::string bytes) override { sent.push_back({row, column, bytes}); }
-  std::string Query(std::string_view request, std::string_view final_bytes, int timeout_ms) override {
-    ++queries;
-    EXPECT_EQ(request, "\x1b[c");
-    EXPECT_EQ(final_bytes, "c");
-    EXPECT_GT(timeout_ms, 0);
-    EXPECT_LE(timeout_ms, 500);
-    return answer;
-  }
-  const Cell& at(int row, int column) const { return screen.at(static_cast<std::size_t>(row * 200 + column)); }
-};
-
-struct PresenterTest : ::testing::Test {
-  pc::Machine machine{pc::Adapter::Ega};
-  std::shared_ptr<pc::GraphicsAdapter> graphics = std::make_shared<pc::GraphicsAdapter>(machine);
-  FakeEncoder* encoder = new FakeEncoder;
-  FakeSurface surface;
-
-  void OpenGraphics() {
-    machine.AttachGraphics(graphics);
-    graphics->RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
-    int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-    graphics->InitGraph(driver, mode, "");
-    ASSERT_EQ(graphics->GraphResult(), pc::grOk);
-  }
-  std::unique_ptr<host::PagePresenter> Make(host::GraphicsCapabilities environment = {}) {
-    return std::make_unique<host::PagePresenter>(std::unique_ptr<host::PictureEncoder>(encoder), environment);
-  }
-  pc::Rgb Picture(int x, int y) const {
-    const std::size_t i = static_cast<std::size_t>(y * encoder->layout.width_px + x) * 3;
-    return {encoder->rgb[i], encoder->rgb[i + 1], encoder->rgb[i + 2]};
-  }
-};
-
-TEST_F(PresenterTest, SymbolsAreDrawnAsCellsAndOnlyChangedOnesAgain) {
-  OpenGraphics();
-  auto presenter = Make();
-  presenter->Present(machine, surface);
-  EXPECT_EQ(surface.queries, 1);
-  EXPECT_EQ(presenter->output(), GraphicsOutput::Symbols);
-  ASSERT_EQ(encoder->calls, 1);
-  EXPECT_EQ(encoder->layout, host::FitPicture(GraphicsOutput::Symbols, 80, 25, {}));
-  EXPECT_EQ(surface.puts, 80 * 25) << "every cell of the area once";
-  EXPECT_TRUE(surface.sent.empty());
-
-  // Nothing changed: nothing encoded or drawn; the terminal is asked once.
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 1);
-  EXPECT_EQ(surface.puts, 80 * 25);
-  EXPECT_EQ(surface.queries, 1);
-
-  // A white pixel at the middle of the shown page changes a cell or two.
-  graphics->PutPixel(320, 175, 15);
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 2);
-  const int changed = surface.puts - 80 * 25;
-  EXPECT_GE(changed, 1);
-  EXPECT_LE(changed, 2);
-  const FakeSurface::Cell& middle = surface.at(12, 6 + 33);
-  EXPECT_EQ(middle.symbol, U'#');
-  EXPECT_EQ(middle.fg, (pc::Rgb{255, 255, 255})) << "the pixel keeps its full colour";
-  EXPECT_EQ(middle.bg, (pc::Rgb{0, 0, 0}));
-
-  // Drawing on the hidden page shows nothing new.
-  graphics->SetActivePage(1);
-  graphics->PutPixel(3, 3, 14);
-  const int puts = surface.puts;
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 2);
-  EXPECT_EQ(surface.puts, puts);
-
-  // A palette register repaints the cells it shows in.
-  machine.SetPaletteRegister(0, 1);
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 3);
-  EXPECT_EQ(Picture(0, 0), (pc::Rgb{0, 0, 0xAA}));
-  EXPECT_EQ(surface.at(0, 6).bg, (pc::Rgb{0, 0, 0xAA}));
-  EXPECT_EQ(surface.at(0, 5).bg, (pc::Rgb{0, 0, 0})) << "the band beside the picture stays black";
-  EXPECT_EQ(surface.puts, puts + 67 * 25);
-
-  // The other page shown, then a resized terminal.
-  graphics->SetVisualPage(1);
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 4);
-  EXPECT_EQ(surface.at(0, 6).symbol, U'#') << "page 1's yellow pixel at 3,3";
-  surface.columns = 100;
-  surface.rows = 30;
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 5);
-  EXPECT_EQ(encoder->layout, host::FitPicture(GraphicsOutput::Symbols, 100, 30, {}));
-
-  // After a full repaint every cell is drawn again from the same encoding.
-  presenter->Invalidate();
-  const int before = surface.puts;
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 5);
-  EXPECT_EQ(surface.puts - before, 100 * 30);
-}
-
-TEST_F(PresenterTest, ImagesAreSentAfterTheUpdateAndAgainAfterEveryFullRepaint) {
-  OpenGraphics();
-  surface.answer = "\x1b[?63;1;2;4;6;9;15;22c";
-  surface.cell_w = 8;
-  surface.cell_h = 16;
-  auto presenter = Make();
-  presenter->Present(machine, surface);
-  EXPECT_EQ(presenter->output(), GraphicsOutput::Sixel);
-  ASSERT_EQ(encoder->calls, 1);
-  EXPECT_EQ(encoder->output, GraphicsOutput::Sixel);
-  const PictureLayout want{8, 0, 64, 24, 512, 384, 8, 16};
-  EXPECT_EQ(encoder->layout, want) << Describe(encoder->layout);
-  EXPECT_EQ(encoder->rgb.size(), 512u * 384u * 3u);
-  ASSERT_EQ(surface.sent.size(), 1u);
-  EXPECT_EQ(surface.sent[0].row, 0);
-  EXPECT_EQ(surface.sent[0].column, 8);
-  EXPECT_EQ(surface.sent[0].bytes, "IMAGE1");
-  // The whole area is blank cells for the screen library, the picture's too.
-  EXPECT_EQ(surface.puts, 80 * 25);
-  EXPECT_EQ(surface.at(10, 40).symbol, U' ');
-  EXPECT_EQ(surface.at(10, 40).bg, (pc::Rgb{0, 0, 0}));
-
-  presenter->Present(machine, surface);
-  EXPECT_EQ(surface.sent.size(), 1u) << "nothing changed";
-
-  presenter->Invalidate();
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 1) << "a repaint needs no new encoding";
-  ASSERT_EQ(surface.sent.size(), 2u);
-  EXPECT_EQ(surface.sent[1].bytes, "IMAGE1");
-
-  graphics->SetColor(14);
-  graphics->Line(0, 0, 639, 349);
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 2);
-  ASSERT_EQ(surface.sent.size(), 3u);
-  EXPECT_EQ(surface.sent[2].bytes, "IMAGE2");
-  EXPECT_EQ(surface.puts, 2 * 80 * 25) << "cells drawn again only for the repaint";
-}
-
-TEST_F(PresenterTest, AsksTheTerminalOnlyWhenTheEnvironmentKnowsNoImages) {
-  OpenGraphics();
-  auto kitty = Make({true, false, false});
-  kitty->Present(machine, surface);
-  EXPECT_EQ(surface.queries, 0);
-  EXPECT_EQ(kitty->output(), GraphicsOutput::Kitty);
-  EXPECT_EQ(surface.sent.size(), 1u);
-
-  // An encoder without images: symbols, even where the terminal has sixel.
-  surface.answer = "\x1b[?63;1;2;4;6;9;15;22c";
-  host::PagePresenter symbols_only(std::make_unique<FakeEncoder>(), {}, false);
-  symbols_only.Present(machine, surface);
-  EXPECT_EQ(surface.queries, 0);
-  EXPECT_EQ(symbols_only.output(), GraphicsOutput::Symbols);
-}
-
-TEST_F(PresenterTest, ShowsNothingWithoutAnAdapter) {
-  auto presenter = Make();
-  presenter->Present(machine, surface);
-  EXPECT_EQ(encoder->calls, 0);
-  EXPECT_EQ(surface.puts, 0);
-  EXPECT_TRUE(surface.sent.empty());
+  EXPECT_EQ(white_first, 0);
+  EXPECT_GT(white_second, 10) << "only the runs given";
+  EXPECT_EQ(page[static_cast<std::size_t>(103 * 640 + 110)], 1) << "the line off the glyph stays";
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "host/graphics_sixel.h"
+
+#include <sixel.h>
+
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+int Append(char* data, int size, void* priv) {
+  static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
+  return size;
+}
+
+}  // namespace
+
+struct SixelEncoder::State {
+  sixel_output_t* output = nullptr;
+  sixel_dither_t* dither = nullptr;
+  std::array<pc::Rgb, 16> colours{};
+  bool have_colours = false;
+  std::string bytes;
+  std::vector<std::uint8_t> copy;
+  ~State() {
+    if (dither != nullptr) sixel_dither_unref(dither);
+    if (output != nullptr) sixel_output_unref(output);
+  }
+};
+
+SixelEncoder::SixelEncoder() : state_(std::make_unique<State>()) {
+  if (SIXEL_FAILED(sixel_output_new(&state_->output, Append, &state_->bytes, nullptr))) state_->output = nullptr;
+  if (SIXEL_FAILED(sixel_dither_new(&state_->dither, 16, nullptr))) state_->dither = nullptr;
+  if (state_->dither != nullptr) {
+    sixel_dither_set_pixelformat(state_->dither, SIXEL_PIXELFORMAT_PAL8);
+    sixel_dither_set_diffusion_type(state_->dither, SIXEL_DIFFUSE_NONE);
+    // All 16 entries are written, whichever the image uses: a palette that
+    // is the same for every image.
+    sixel_dither_set_optimize_palette(state_->dither, 1);
+  }
+}
+
+SixelEncoder::~SixelEncoder() = default;
+
+std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
+                                 const std::array<pc::Rgb, 16>& colours) {
+  State& s = *state_;
+  if (s.output == nullptr || s.dither == nullptr || indices == nullptr || width_px <= 0 || height_px <= 0 ||
+      stride_px < width_px)
+    return {};
+  if (!s.have_colours || colours != s.colours) {
+    unsigned char palette[48];
+    for (std::size_t i = 0; i < 16; ++i) {
+      palette[3 * i] = colours[i].r;
+      palette[3 * i + 1] = colours[i].g;
+      palette[3 * i + 2] = colours[i].b;
+    }
+    sixel_dither_set_palette(s.dither, palette);
+    s.colours = colours;
+    s.have_colours = true;
+  }
+  // libsixel reads a packed image it may not change; indices above 15 would
+  // name no colour.
+  s.copy.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
+  for (int y = 0; y < height_px; ++y) {
+    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(y) * stride_px;
+    std::uint8_t* dst = &s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
+    for (int x = 0; x < width_px; ++x) dst[x] = src[x] & 15;
+  }
+  s.bytes.clear();
+  if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
+  // Pixels of the last six-pixel band below the image's height stay as the
+  // screen has them (P2 = 1) instead of taking a background colour.
+  static constexpr char kPlain[] = "\x1bPq";
+  static constexpr char kKeepBelow[] = "\x1bP0;1q";
+  if (s.bytes.compare(0, sizeof kPlain - 1, kPlain) == 0) s.bytes.replace(0, sizeof kPlain - 1, kKeepBelow);
+  return s.bytes;
+}
+
+}  // namespace host

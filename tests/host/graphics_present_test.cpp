@@ -1,0 +1,364 @@
+// The graphics presenter against a terminal in memory that shows what it is
+// sent: symbol cells in a grid and sixel images decoded (by libsixel) onto
+// a picture of the terminal's pixels.
+#include <gtest/gtest.h>
+#include <sixel.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/graphics_frame.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+
+namespace {
+
+using host::GraphicsOutput;
+
+constexpr const char* kSixelAnswer = "\x1b[?63;1;2;4;6;9;15;22c";
+
+struct Terminal : host::GraphicsSurface {
+  int columns = 80, rows = 25, cell_w = 9, cell_h = 18;
+  std::string answer;  // to the device attributes request
+  int queries = 0;
+  struct Cell {
+    char32_t symbol = U'?';
+    pc::Rgb fg{1, 2, 3}, bg{1, 2, 3};
+    bool operator==(const Cell&) const = default;
+  };
+  std::vector<Cell> cells = std::vector<Cell>(200 * 60);
+  // The terminal's pixels under the cells, as the nearest palette index
+  // (255 where nothing was drawn).
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(200 * 10 * 60 * 20, 255);
+  int pixels_width = 200 * 10;
+  std::array<pc::Rgb, 16> palette = host::PaletteColours(pc::kDefaultPalette);
+  int puts = 0;
+  struct Sent {
+    int row, column;
+    std::string bytes;
+  };
+  std::vector<Sent> sent;
+
+  int ColumnsCells() const override { return columns; }
+  int RowsCells() const override { return rows; }
+  int CellWidthPx() const override { return cell_w; }
+  int CellHeightPx() const override { return cell_h; }
+  host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
+  void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
+    ++puts;
+    at(row, column) = {symbol, fg, bg};
+    // Text written over a cell replaces the picture there.
+    for (int y = 0; y < cell_h; ++y)
+      for (int x = 0; x < cell_w; ++x) Pixel(column * cell_w + x, row * cell_h + y) = 254;
+  }
+  void SendAfterUpdate(int row, int column, std::string bytes) override {
+    if (bytes.rfind("\x1bP", 0) == 0) Decode(row, column, bytes);
+    sent.push_back({row, column, std::move(bytes)});
+  }
+  std::string Query(std::string_view request, std::string_view final_bytes, int) override {
+    ++queries;
+    EXPECT_EQ(request, "\x1b[c");
+    EXPECT_EQ(final_bytes, "c");
+    return answer;
+  }
+  Cell& at(int row, int column) { return cells.at(static_cast<std::size_t>(row * 200 + column)); }
+  std::uint8_t& Pixel(int x, int y) { return pixels.at(static_cast<std::size_t>(y * pixels_width + x)); }
+
+  // A sixel image painted at the cell, as large as its raster attributes
+  // say; its colours must be palette colours (to the percent the sixel
+  // format has).
+  void Decode(int row, int column, const std::string& bytes) {
+    const std::size_t raster = bytes.find('"');
+    ASSERT_NE(raster, std::string::npos);
+    int pan = 0, pad = 0, ph = 0, pv = 0;
+    ASSERT_EQ(std::sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &ph, &pv), 4);
+    unsigned char* px = nullptr;
+    unsigned char* colours = nullptr;
+    int w = 0, h = 0, n = 0;
+    std::string copy = bytes;
+    ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
+                                               static_cast<int>(copy.size()), &px, &w, &h, &colours, &n, nullptr)));
+    std::array<int, 256> index{};
+    for (int i = 0; i < n; ++i) {
+      const pc::Rgb c{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]};
+      int best = 0;
+      for (int k = 1; k < 16; ++k)
+        if (host::SquaredDistance(c, palette[static_cast<std::size_t>(k)]) <
+            host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]))
+          best = k;
+      EXPECT_LE(host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]), 3 * 2 * 2)
+          << "sixel colour " << i << " is no palette colour";
+      index[static_cast<std::size_t>(i)] = best;
+    }
+    for (int y = 0; y < pv && y < h; ++y)
+      for (int x = 0; x < ph && x < w; ++x)
+        Pixel(column * cell_w + x, row * cell_h + y) =
+            static_cast<std::uint8_t>(index[px[static_cast<std::size_t>(y * w + x)]]);
+    std::free(px);
+    std::free(colours);
+  }
+};
+
+// Where two terminals differ, in words; empty when they show the same.
+std::string Difference(Terminal& a, Terminal& b) {
+  for (int r = 0; r < a.rows; ++r)
+    for (int c = 0; c < a.columns; ++c)
+      if (!(a.at(r, c) == b.at(r, c)))
+        return "cell " + std::to_string(r) + "," + std::to_string(c) + ": U+" +
+               std::to_string(static_cast<unsigned>(a.at(r, c).symbol)) + " against U+" +
+               std::to_string(static_cast<unsigned>(b.at(r, c).symbol));
+  for (int y = 0; y < a.rows * a.cell_h; ++y)
+    for (int x = 0; x < a.columns * a.cell_w; ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y))
+        return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(a.Pixel(x, y)) +
+               " against " + std::to_string(b.Pixel(x, y));
+  return "";
+}
+
+// The lesson screen in miniature: the two panels, an ellipse figure with
+// its label in a cleared viewport, explanation lines below.
+struct Lesson : ::testing::Test {
+  pc::Machine machine{pc::Adapter::Ega};
+  std::shared_ptr<pc::GraphicsAdapter> graphics = std::make_shared<pc::GraphicsAdapter>(machine);
+  pc::GraphicsAdapter& g = *graphics;
+
+  Lesson() {
+    machine.AttachGraphics(graphics);
+    g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
+    int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
+    g.InitGraph(driver, mode, "");
+    for (int page : {1, 0}) {
+      g.SetActivePage(page);
+      g.SetColor(14);
+      g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kThickWidth);
+      g.Rectangle(0, 0, 639, 349);
+      g.Line(2, 200, 637, 200);
+      g.SetFillStyle(pc::FillPattern::Solid, 7);
+      g.FloodFill(3, 3, 14);
+      g.SetFillStyle(pc::FillPattern::Solid, 1);
+      g.FloodFill(3, 203, 14);
+      g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
+      g.SetColor(11);
+      g.OutTextXY(16, 248, "\"e\" is the Eccentricity parameter of the ellipse.");
+      g.OutTextXY(16, 258, "    shape of the ellipse.  e can vary between zero and one.");
+      g.SetColor(12);
+      g.OutTextXY(400, 180, page == 1 ? "Vary e Using Up/Down" : "The other page");
+    }
+    g.SetVisualPage(1);
+  }
+  void Figure(double e) {
+    g.SetViewPort(2, 2, 320, 198, true);
+    g.SetBkColor(7);
+    g.ClearViewPort();
+    g.SetColor(15);
+    const int a = 98, b = static_cast<int>(98 * std::sqrt(1 - e * e) * 0.775);
+    g.Ellipse(160, 100, 0, 360, a, b);
+    g.SetColor(13);
+    g.Line(160, 100, 160 + static_cast<int>(a * e), 100);
+    g.SetColor(1);
+    char label[16];
+    std::snprintf(label, sizeof label, "e = %4.2f", e);
+    g.SetTextJustify(pc::HorizJust::Centre, pc::VertJust::Centre);
+    g.OutTextXY(160, 85, label);
+    g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);
+    g.SetViewPort(0, 0, 639, 349, true);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::string answer;
+  int columns, rows, cell_w, cell_h;
+};
+const Case kOutputs[] = {
+    {"symbols 80x25", "", 80, 25, 9, 18},
+    {"symbols 160x50", "", 160, 50, 0, 0},
+    {"sixel 80x25 of 9x18", kSixelAnswer, 80, 25, 9, 18},
+    {"sixel 100x30 of 6x13", kSixelAnswer, 100, 30, 6, 13},
+};
+
+TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPageFlips) {
+  for (const Case& c : kOutputs) {
+    SCOPED_TRACE(c.name);
+    Terminal live;
+    live.answer = c.answer;
+    live.columns = c.columns;
+    live.rows = c.rows;
+    live.cell_w = c.cell_w;
+    live.cell_h = c.cell_h;
+    host::PagePresenter presenter({});
+    auto compare = [&](const char* step) {
+      Terminal fresh = live;
+      fresh.cells.assign(fresh.cells.size(), Terminal::Cell{});
+      fresh.pixels.assign(fresh.pixels.size(), 255);
+      host::PagePresenter full({});
+      full.Present(machine, fresh);
+      EXPECT_EQ(Difference(live, fresh), "") << step;
+    };
+    g.SetActivePage(1);
+    Figure(0.5);
+    presenter.Present(machine, live);
+    compare("first frame");
+    const int full_puts = live.puts;
+    const std::size_t full_sent = live.sent.size();
+
+    Figure(0.55);
+    presenter.Present(machine, live);
+    compare("one step");
+    if (c.answer.empty()) {
+      EXPECT_LT(live.puts - full_puts, full_puts / 4) << "only the changed cells";
+    } else {
+      ASSERT_EQ(live.sent.size(), full_sent + 1);
+      EXPECT_LT(live.sent.back().bytes.size(), live.sent[full_sent - 1].bytes.size() / 2) << "only a band";
+    }
+    // Frames not sent (keys came faster) are made up for by the next one.
+    Figure(0.6);
+    Figure(0.65);
+    g.SetColor(7);
+    g.OutTextXY(400, 180, "Vary e Using Up/Down");  // erased in the panel's colour
+    presenter.Present(machine, live);
+    compare("after dropped frames");
+    g.SetVisualPage(0);
+    presenter.Present(machine, live);
+    compare("the other page shown");
+    g.SetVisualPage(1);
+    Figure(0.7);
+    presenter.Present(machine, live);
+    compare("back on page 1");
+    // Nothing changed: nothing sent.
+    const int puts = live.puts;
+    const std::size_t sent = live.sent.size();
+    presenter.Present(machine, live);
+    EXPECT_EQ(live.puts, puts);
+    EXPECT_EQ(live.sent.size(), sent);
+  }
+}
+
+TEST_F(Lesson, SymbolsShowTheTextAsCharactersInItsColours) {
+  Terminal t;
+  host::PagePresenter presenter({});
+  g.SetActivePage(1);
+  Figure(0.5);
+  const pc::Glyph8x8 nu = {0x18, 0x0C, 0xC6, 0x63, 0x33, 0x1B, 0x0E, 0x08};
+  g.PutGlyph(540, 77, nu, 15, U'\u03BD');
+  g.SetColor(15);
+  g.OutTextXY(560, 77, "\xEA");
+  presenter.Present(machine, t);
+  EXPECT_EQ(presenter.output(), GraphicsOutput::Symbols);
+  auto row = [&](int r) {
+    std::u32string s;
+    for (int c = 0; c < t.columns; ++c) s += t.at(r, c).symbol;
+    return s;
+  };
+  // Cell rows are 14 page pixels high, columns 8 wide.
+  const std::u32string explanation = row(18);
+  for (const char32_t* word : {U"\"e\"", U"Eccentricity", U"parameter", U"ellipse."})
+    EXPECT_NE(explanation.find(word), std::u32string::npos) << "row 18";
+  EXPECT_NE(row(6).find(U"e = 0.50"), std::u32string::npos);
+  EXPECT_NE(row(13).find(U"Vary e Using Up/Down"), std::u32string::npos);
+  EXPECT_EQ(t.at(5, 68).symbol, U'\u03BD') << "the cell nearest x 540";
+  EXPECT_EQ(t.at(5, 70).symbol, U'\u03A9');
+  const std::size_t label = row(6).find(U"e = 0.50");
+  EXPECT_EQ(t.at(6, static_cast<int>(label)).fg, (pc::Rgb{0, 0, 0xAA})) << "in its colour";
+  EXPECT_EQ(t.at(6, static_cast<int>(label)).bg, (pc::Rgb{0xAA, 0xAA, 0xAA})) << "on the panel's";
+  EXPECT_EQ(t.at(13, 50).fg, (pc::Rgb{0xFF, 0x55, 0x55}));
+  // Every cell shows palette colours only.
+  const auto palette = host::PaletteColours(pc::kDefaultPalette);
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.columns; ++c)
+      for (const pc::Rgb colour : {t.at(r, c).fg, t.at(r, c).bg})
+        ASSERT_NE(std::find(palette.begin(), palette.end(), colour), palette.end()) << r << "," << c;
+
+  // The label drawn over in the panel's colour is gone; the new one reads.
+  g.SetViewPort(2, 2, 320, 198, true);
+  g.SetColor(7);
+  g.SetTextJustify(pc::HorizJust::Centre, pc::VertJust::Centre);
+  g.OutTextXY(160, 85, "e = 0.50");
+  g.SetColor(1);
+  g.OutTextXY(160, 85, "e = 0.55");
+  g.SetViewPort(0, 0, 639, 349, true);
+  presenter.Present(machine, t);
+  EXPECT_NE(row(6).find(U"e = 0.55"), std::u32string::npos);
+  EXPECT_EQ(row(6).find(U"0.50"), std::u32string::npos);
+}
+
+TEST_F(Lesson, AResizedTerminalGetsThePageLaidOutAgain) {
+  Terminal t;
+  t.cell_w = t.cell_h = 0;
+  host::PagePresenter presenter({});
+  g.SetActivePage(1);
+  Figure(0.5);
+  presenter.Present(machine, t);
+  const int puts = t.puts;
+  t.columns = 160;
+  t.rows = 50;
+  presenter.Invalidate();  // as the host does on SIGWINCH
+  presenter.Present(machine, t);
+  EXPECT_EQ(t.puts - puts, 160 * 50) << "every cell of the new area";
+  // The lower panel's text now sits in the 133 x 50 picture at column 13,
+  // both of its lines as text.
+  std::u32string first, second;
+  for (int c = 0; c < 160; ++c) {
+    first += t.at(36, c).symbol;
+    second += t.at(37, c).symbol;
+  }
+  EXPECT_EQ(first.find(U"\"e\" is the Eccentricity"), 13u + 3u);
+  EXPECT_NE(second.find(U"shape of the ellipse."), std::u32string::npos);
+}
+
+TEST_F(Lesson, KittyReplacesTheImagesOfChangedRowsAndDeletesTheOldOnes) {
+  Terminal t;
+  host::PagePresenter presenter({true, false, false});
+  g.SetActivePage(1);
+  Figure(0.5);
+  presenter.Present(machine, t);
+  EXPECT_EQ(t.queries, 0) << "the environment named kitty";
+  EXPECT_EQ(presenter.output(), GraphicsOutput::Kitty);
+  ASSERT_EQ(t.sent.size(), 24u) << "one image per cell row";
+  EXPECT_EQ(t.sent[0].bytes.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u) << "a full repaint deletes what was shown";
+  const std::size_t before = t.sent.size();
+  g.PutPixel(100, 100, 15);
+  presenter.Present(machine, t);
+  ASSERT_EQ(t.sent.size(), before + 1);
+  const host::PictureLayout layout = host::FitPicture(GraphicsOutput::Kitty, 80, 25, {9, 18});
+  const int row = 100 * layout.rows / 350;
+  const std::string id = "i=" + std::to_string(host::kKittyFirstImageId + row);
+  const std::string& bytes = t.sent.back().bytes;
+  EXPECT_EQ(t.sent.back().row, row);
+  EXPECT_EQ(bytes.rfind("\x1b_Ga=d,d=I," + id + ",q=2\x1b\\", 0), 0u) << "the row's old image deleted first";
+  EXPECT_NE(bytes.find("a=T,f=100,q=2,C=1," + id + ","), std::string::npos);
+}
+
+TEST_F(Lesson, AsksTheTerminalOnlyWhenTheEnvironmentKnowsNoImages) {
+  Terminal t;
+  t.answer = kSixelAnswer;
+  host::PagePresenter told({false, false, true});
+  told.Present(machine, t);
+  EXPECT_EQ(t.queries, 0);
+  EXPECT_EQ(told.output(), GraphicsOutput::Sixel);
+  host::PagePresenter not_asking({}, false);
+  not_asking.Present(machine, t);
+  EXPECT_EQ(t.queries, 0);
+  EXPECT_EQ(not_asking.output(), GraphicsOutput::Symbols);
+  host::PagePresenter asking({});
+  asking.Present(machine, t);
+  asking.Present(machine, t);
+  EXPECT_EQ(t.queries, 1);
+  EXPECT_EQ(asking.output(), GraphicsOutput::Sixel);
+}
+
+TEST(Presenter, ShowsNothingWithoutAnAdapter) {
+  pc::Machine machine{pc::Adapter::Ega};
+  Terminal t;
+  host::PagePresenter presenter({});
+  presenter.Present(machine, t);
+  EXPECT_EQ(t.puts, 0);
+  EXPECT_TRUE(t.sent.empty());
+}
+
+}  // namespace
