@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "builder/line_editor.h"
 #include "builder/model.h"
 #include "builder/structure_file.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
 #include "ui/screen.h"
 
 namespace builder {
@@ -15,8 +15,7 @@ using namespace ui;
 
 namespace {
 
-constexpr std::string_view kEditPrompt =
-    " Edit using Edit Keys  Hit <RETURN> or <HOME> when Done or <CTRL-X> to Abort";
+constexpr std::string_view kEditPrompt = " Edit using Edit Keys  Hit <RETURN> or <HOME> when Done or <CTRL-X> to Abort";
 
 // The whole path of the current directory as the system last gave it;
 // currentDirectory holds what the status box shows of it.
@@ -200,7 +199,7 @@ std::string ReadConsoleLine() {
       if (!line.empty()) erase(line.size() - 1);
     } else if (key == kc::kEsc) {
       erase(0);
-    } else if (key >= 32 && key <= 126) {
+    } else if (IsTextKey(key)) {
       if (static_cast<int>(line.size()) < room) {
         line.push_back(static_cast<char>(key));
         WriteChar(static_cast<std::uint8_t>(key));

@@ -1,0 +1,297 @@
+#include "sim/define_screen.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "sim/line_field.h"
+#include "sim/run_screen.h"
+#include "ui/boxes.h"
+#include "ui/exit.h"
+#include "ui/saved.h"
+#include "ui/screen.h"
+
+namespace sim {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+// Where each field is shown: its label and value, absolute screen cells.
+struct FieldPlace {
+  Field field;
+  int labelColumn, row, valueColumn, width;
+  std::string_view label;
+};
+constexpr std::array<FieldPlace, kFieldCount> kPlaces = {{
+    {Field::SemiMajorAxis, 3, 8, 27, 13, "a  Semi-Major Axis   km"},
+    {Field::PerigeeAltitude, 3, 9, 27, 13, "   Perigee Altitude  km"},
+    {Field::ApogeeAltitude, 3, 10, 27, 13, "   Apogee Altitude   km"},
+    {Field::Eccentricity, 3, 11, 27, 13, "e  Eccentricity"},
+    {Field::Inclination, 3, 12, 27, 13, "i  Inclination     deg"},
+    {Field::Raan, 3, 13, 27, 13, "\xEA  Right Asc. Node deg"},
+    {Field::Argp, 3, 14, 27, 13, "w  Arg. of Perigee deg"},
+    {Field::TrueAnomaly, 3, 15, 27, 13, "nu True Anomaly    deg"},
+    {Field::Rx, 43, 8, 60, 17, "r  along I    km"},
+    {Field::Ry, 43, 9, 60, 17, "   along J    km"},
+    {Field::Rz, 43, 10, 60, 17, "   along K    km"},
+    {Field::Vx, 43, 11, 60, 17, "v  along I  km/s"},
+    {Field::Vy, 43, 12, 60, 17, "   along J  km/s"},
+    {Field::Vz, 43, 13, 60, 17, "   along K  km/s"},
+    {Field::Epoch, 43, 15, 58, 19, "Epoch UTC"},
+}};
+
+constexpr std::string_view kEditHint = "Arrows Select   <RETURN> Change   <HOME> Back to the Command Bar";
+constexpr std::string_view kBarHint = "Choose a Command Above";
+
+void WriteAt(int column, int row, std::string_view text) {
+  ui::MoveCursor(column, row);
+  ui::Write(text);
+}
+
+std::string RightAligned(const std::string& text, int width) {
+  if (static_cast<int>(text.size()) >= width) return text.substr(0, static_cast<std::size_t>(width));
+  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+}
+
+std::string Num(const char* format, double v) {
+  if (std::isinf(v)) return "none";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string Vector(const Vec3& v) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%15.6g %15.6g %15.6g", v.x, v.y, v.z);
+  return buf;
+}
+
+std::string Period(double s) {
+  if (!std::isfinite(s)) return "none (open)";
+  const long t = std::lround(s);
+  char buf[40];
+  if (t >= 86400) {
+    std::snprintf(buf, sizeof buf, "%ldd %02ld:%02ld:%02ld", t / 86400, t / 3600 % 24, t / 60 % 60, t % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+  }
+  return buf;
+}
+
+void DrawValue(const OrbitDefinition& def, const FieldPlace& place, bool highlighted) {
+  if (highlighted) ui::ReverseVideo();
+  WriteAt(place.valueColumn, place.row, RightAligned(FieldText(def, place.field), place.width));
+  ui::NormalVideo();
+}
+
+// What the elements say about the orbit in one line.
+std::string OrbitNote(const Orbit& o) {
+  if (o.rPerigee <= kEarthRadius) return "The Perigee is Inside the Earth: the Run Ends at Impact";
+  if (o.el.e >= 1) return o.el.e == 1 ? "A Parabola: the Satellite Escapes" : "A Hyperbola: the Satellite Escapes";
+  if (o.circular && o.equatorial) return "Circular and Equatorial: \xEA = w = 0, nu is the True Longitude";
+  if (o.circular) return "Circular: w = 0, nu is the Argument of Latitude";
+  if (o.equatorial) return "Equatorial: \xEA = 0, w is the Longitude of Perigee";
+  return "";
+}
+
+// Everything below the bars: the fields, the derived figures, the note.
+void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::DrawBox(1, 6, 80, 25);
+  WriteAt(4, 6, " ELEMENTS ");
+  WriteAt(44, 6, " STATE VECTORS (I, J, K) ");
+  WriteAt(3, 7, def.name.substr(0, 36));
+  for (std::size_t k = 0; k < kPlaces.size(); ++k) {
+    WriteAt(kPlaces[k].labelColumn, kPlaces[k].row, kPlaces[k].label);
+    DrawValue(def, kPlaces[k], static_cast<int>(k) == highlighted);
+  }
+  ui::MoveCursor(2, 16);
+  for (int c = 2; c < 80; ++c) ui::WriteChar(static_cast<std::uint8_t>(ui::kBoxHorizontal));
+  WriteAt(4, 16, " DERIVED ");
+  const Orbit o = OrbitFromState(def.s);
+  ui::SetFullWindow();
+  ui::ClearArea(2, 17, 79, 24);
+  WriteAt(3, 17, "p  Semi-Latus Rectum km");
+  WriteAt(27, 17, RightAligned(Num("%.3f", o.el.p), 13));
+  WriteAt(3, 18, "rp Perigee Radius    km");
+  WriteAt(27, 18, RightAligned(Num("%.3f", o.rPerigee), 13));
+  WriteAt(3, 19, "ra Apogee Radius     km");
+  WriteAt(27, 19, RightAligned(Num("%.3f", o.rApogee), 13));
+  WriteAt(43, 17, "Period");
+  WriteAt(64, 17, RightAligned(Period(o.period), 13));
+  WriteAt(43, 18, "Energy        km2/s2");
+  WriteAt(64, 18, RightAligned(Num("%.6f", o.energy), 13));
+  WriteAt(43, 19, "Flight-Path Angle deg");
+  WriteAt(64, 19, RightAligned(Num("%.4f", o.flightPathAngle / kDeg), 13));
+  WriteAt(3, 20, "h  Angular Momentum  km2/s");
+  WriteAt(30, 20, Vector(o.h));
+  WriteAt(3, 21, "n  Node Vector       km2/s");
+  WriteAt(30, 21, Vector(o.n));
+  WriteAt(3, 22, "e  Eccentricity Vector");
+  WriteAt(30, 22, Vector(o.eVec));
+  ui::WriteCentred(23, OrbitNote(o));
+}
+
+void Hint(std::string_view text) {
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::ClearArea(2, 24, 79, 24);
+  WriteAt(40 - static_cast<int>(text.size()) / 2, 24, text);
+}
+
+void Refuse(const std::string& why) {
+  ui::Beep();
+  ui::MessageBox(why + " - Previous Value Kept");
+}
+
+// Up and Down move through a column, Left and Right between the columns;
+// Enter edits the highlighted figure; Home returns to the bar.
+void EditFields(OrbitDefinition& def) {
+  int current = 0;
+  Hint(kEditHint);
+  DrawOrbitPanel(def, current);
+  while (true) {
+    ui::HideCursor();
+    const ui::KeyCode key = ui::ReadKey();
+    const int leftCount = 8;
+    if (key == ui::kc::kHome || key == ui::kc::kEsc) break;
+    if (key == ui::kc::kUp) {
+      current = current == 0 ? kFieldCount - 1 : current - 1;
+    } else if (key == ui::kc::kDown) {
+      current = (current + 1) % kFieldCount;
+    } else if (key == ui::kc::kLeft || key == ui::kc::kRight) {
+      current = current < leftCount ? std::min(leftCount + current, kFieldCount - 1)
+                                    : std::min(current - leftCount, leftCount - 1);
+    } else if (key == ui::kc::kEnter) {
+      const FieldPlace& place = kPlaces[static_cast<std::size_t>(current)];
+      std::string text = FieldText(def, place.field);
+      ui::SetColors(15, 1);
+      ui::ReverseVideo();
+      EditLine(text, place.width, place.row, place.valueColumn);
+      ui::NormalVideo();
+      if (const auto why = ApplyField(def, place.field, text)) Refuse(*why);
+    }
+    DrawOrbitPanel(def, current);
+    Hint(kEditHint);
+  }
+  Hint(kBarHint);
+  DrawOrbitPanel(def, -1);
+}
+
+void ChoosePreset(OrbitDefinition& def) {
+  ui::CommandBar bar;
+  ui::BuildCommandBar(bar, 5, 2, {"<S>tation", "<G>eo", "<T>ransfer", "<C>ritical", "S<u>n_Sync", "<L>esson", "<Q>uit"},
+                      {"A Space Station: Circular, 420 km High, i 51.6 deg", "Geostationary: a 42,164 km, e 0, i 0",
+                       "Transfer Orbit: Perigee 250 km, Apogee 35,786 km High, i 28.5 deg",
+                       "Twelve Hours at the Critical Inclination: e 0.74, i 63.4 deg, w 270 deg",
+                       "Sun-Synchronous: 700 km High, e 0.001, the Node Turns with the Sun",
+                       "The Lessons' Ellipse: e 0.5, a 20,000 km", "Back to the Main Command Bar"});
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::MoveCursor(1, 5);
+  ui::ClearToLineEnd();
+  ui::DrawCommandBar(bar);
+  std::int16_t selection = 1;
+  ui::RunCommandBar(bar, 2, selection);
+  const char hot = bar.Hotkey(selection);
+  constexpr std::string_view kOrder = "SGTCUL";
+  const std::size_t k = kOrder.find(hot);
+  if (k != std::string_view::npos) ApplyPreset(def, Presets()[k]);
+  ui::SetFullWindow();
+  ui::MoveCursor(1, 5);
+  ui::ClearToLineEnd();
+  DrawOrbitPanel(def, -1);
+}
+
+void ShowHelp(const OrbitDefinition& def) {
+  ui::SetColors(15, 3);
+  ui::OpenBox(5, 6, 75, 24);
+  static constexpr std::string_view kLines[] = {
+      "DEFINING AND RUNNING AN ORBIT",
+      "",
+      "<E>dit: Up/Down/Left/Right choose a figure, <RETURN> changes it.",
+      "Change an element and the others stay, r and v follow; change r or v",
+      "and the elements follow. Perigee and apogee altitudes keep each other.",
+      "<P>resets gives six ready-made orbits.",
+      "",
+      "<R>un shows the orbit in graphics. Keys while it runs:",
+      "  + or grey +  Faster        - or grey -  Slower",
+      "  Space or P   Pause         S            Single Step",
+      "  V or Tab     Next View     J            J2 On/Off",
+      "  Home, Esc or D   Back to this Screen",
+      "",
+      "<Q>uit or <HOME> returns to the tutorial.",
+      "",
+      "Hit Any Key to Continue",
+  };
+  int row = 1;
+  for (std::string_view line : kLines) ui::WriteCentred(row++, line);
+  ui::ReadKey();
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::ClearArea(1, 6, 80, 25);
+  DrawOrbitPanel(def, -1);
+}
+
+void DrawScreen(const OrbitDefinition& def, const ui::CommandBar& bar) {
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::ClearWindow();
+  ui::DrawExplanationBox();
+  ui::DrawCommandBar(bar);
+  DrawOrbitPanel(def, -1);
+  Hint(kBarHint);
+}
+
+}  // namespace
+
+void RunDefineScreen(OrbitDefinition& def) {
+  ui::CommandBar bar;
+  ui::BuildCommandBar(bar, 4, 2, {"<E>dit", "<P>resets", "<R>un", "<H>elp", "<Q>uit"},
+                      {"Change the Orbit: its Elements, State Vectors or Epoch", "Start from a Ready-Made Orbit",
+                       "Watch the Satellite Fly: Define and Run a Graphic Deziv Simulation",
+                       "Get Information on Defining and Running an Orbit", "Quit and Return to the Tutorial"});
+  DrawScreen(def, bar);
+  std::int16_t selection = 1;
+  while (true) {
+    ui::RunCommandBar(bar, 2, selection);
+    switch (bar.Hotkey(selection)) {
+      case 'E':
+        EditFields(def);
+        selection = 3;
+        break;
+      case 'P':
+        ChoosePreset(def);
+        selection = 3;
+        break;
+      case 'R':
+        RunOrbit(def);
+        DrawScreen(def, bar);
+        break;
+      case 'H':
+        ShowHelp(def);
+        selection = 1;
+        break;
+      case 'Q':
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void RunSimulation() {
+  ui::InitScreen(ui::Profile::Tutorial);
+  ui::ClearWindow();
+  ui::SelectRows25();
+  ui::SetPaletteRegister(7, 62);
+  OrbitDefinition def = DefaultDefinition(NowUtc());
+  RunDefineScreen(def);
+  ui::RestoreScreenAtExit();
+}
+
+}  // namespace sim

@@ -1,0 +1,47 @@
+// The Run screen's graphics page: one of three views of the orbit beside a
+// status panel, drawn in the lessons' style (light grey figure panel in a
+// yellow frame, explanations on blue). The status panel's text sits on the
+// 8 x 14 text grid (column c, row r is the cell at x (c - 1) x 8, y
+// (r - 1) x 14), so that it reads as text where the page is shown as
+// symbols.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "pc/graphics.h"
+#include "sim/mechanics.h"
+
+namespace sim {
+
+enum class View { Geocentric = 0, Perifocal = 1, GroundTrack = 2 };
+inline constexpr int kViewCount = 3;
+std::string_view ViewTitle(View view);
+
+// The status panel's first text column and the figure panel's edge.
+inline constexpr int kStatusColumn = 58;
+inline constexpr int kFigureRight = 447;
+
+struct Scene {
+  State s;            // the satellite now
+  double t = 0;       // seconds since the epoch
+  double theta0 = 0;  // Greenwich sidereal angle at the epoch, rad
+  View view = View::Geocentric;
+  std::string_view name;  // the orbit's name
+  double warp = 1;        // simulated seconds per real second
+  bool paused = false;
+  bool j2 = false;
+  bool impact = false;   // the satellite has struck the Earth
+  bool failure = false;  // the J2 integration gave up
+  // Ground points passed so far, oldest first.
+  std::span<const GroundPoint> track;
+};
+
+// Draws the whole page (frame, view, status) on the active page.
+void DrawScene(pc::GraphicsAdapter& g, const Scene& scene);
+
+// "+1d 02:03:04" style time since the epoch.
+std::string FormatElapsed(double seconds);
+
+}  // namespace sim

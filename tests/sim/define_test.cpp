@@ -1,0 +1,261 @@
+// The Define screen and the Run screen on the headless host: the rules for
+// edited figures, refused numbers, presets, the run's keys and impact.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <numbers>
+#include <string>
+#include <utility>
+
+#include "host/headless.h"
+#include "pc/keys.h"
+#include "sim/define_screen.h"
+#include "sim/definition.h"
+#include "sim/run_screen.h"
+#include "sim/timed_wait.h"
+#include "tests/support/graphics_snapshot.h"
+#include "ui/saved.h"
+#include "ui/screen.h"
+
+namespace {
+
+using sim::Field;
+
+constexpr double kDeg = std::numbers::pi / 180;
+
+sim::OrbitDefinition Station() { return sim::DefaultDefinition({2026, 6, 1, 0, 0, 0}); }
+
+double FieldValue(const sim::OrbitDefinition& d, Field f) { return std::stod(sim::FieldText(d, f)); }
+
+// --- The rules for an edited figure --------------------------------------
+
+TEST(Definition, EditedElementKeepsTheOthersAndMovesTheState) {
+  sim::OrbitDefinition d = Station();
+  const sim::State before = d.s;
+  EXPECT_FALSE(sim::ApplyField(d, Field::Inclination, "98"));
+  EXPECT_NEAR(FieldValue(d, Field::Inclination), 98, 1e-9);
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), sim::kEarthRadius + 420, 1e-3);
+  EXPECT_NE(before.v.z, d.s.v.z);
+  EXPECT_EQ(d.name, "Your Orbit");
+  // e keeps a; then the perigee altitude keeps the apogee.
+  EXPECT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.1"));
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), sim::kEarthRadius + 420, 1e-3);
+  const double apogee = FieldValue(d, Field::ApogeeAltitude);
+  EXPECT_FALSE(sim::ApplyField(d, Field::PerigeeAltitude, "300"));
+  EXPECT_NEAR(FieldValue(d, Field::PerigeeAltitude), 300, 1e-6);
+  EXPECT_NEAR(FieldValue(d, Field::ApogeeAltitude), apogee, 1e-3);
+}
+
+TEST(Definition, EditedStateComponentMovesTheElements) {
+  sim::OrbitDefinition d = Station();
+  EXPECT_FALSE(sim::ApplyField(d, Field::Vy, "5"));
+  EXPECT_DOUBLE_EQ(d.s.v.y, 5);
+  EXPECT_GT(FieldValue(d, Field::Eccentricity), 0.01);
+}
+
+TEST(Definition, ShownTextChangesNothing) {
+  sim::OrbitDefinition d = Station();
+  const sim::State before = d.s;
+  for (int f = 0; f < sim::kFieldCount; ++f) {
+    const auto field = static_cast<Field>(f);
+    EXPECT_FALSE(sim::ApplyField(d, field, sim::FieldText(d, field)));
+  }
+  EXPECT_EQ(d.s.r, before.r);
+  EXPECT_EQ(d.name, "Space Station");
+}
+
+struct Refusal {
+  Field field;
+  std::string text;
+  std::string says;
+};
+
+class Refusals : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refusals, KeepThePreviousValue) {
+  const Refusal& c = GetParam();
+  sim::OrbitDefinition d = Station();
+  ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.2"));  // an ellipse with an apogee
+  const sim::OrbitDefinition before = d;
+  const auto why = sim::ApplyField(d, c.field, c.text);
+  ASSERT_TRUE(why) << c.text;
+  EXPECT_NE(why->find(c.says), std::string::npos) << *why;
+  EXPECT_EQ(d.s.r, before.s.r);
+  EXPECT_EQ(d.s.v, before.s.v);
+  EXPECT_EQ(sim::FormatUtc(d.epoch), sim::FormatUtc(before.epoch));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Refusals,
+                         ::testing::Values(Refusal{Field::SemiMajorAxis, "abc", "Not a Number"},
+                                           Refusal{Field::SemiMajorAxis, "", "Not a Number"},
+                                           Refusal{Field::SemiMajorAxis, "1e999", "Not a Number"},
+                                           Refusal{Field::SemiMajorAxis, "nan", "Not a Number"},
+                                           Refusal{Field::SemiMajorAxis, "7000x", "Not a Number"},
+                                           Refusal{Field::SemiMajorAxis, "-7000", "a Must Be Positive"},
+                                           Refusal{Field::Eccentricity, "-0.5", "e Must Not Be Negative"},
+                                           Refusal{Field::Inclination, "181", "Within 0 and 180"},
+                                           Refusal{Field::PerigeeAltitude, "90000", "Perigee Above Apogee"},
+                                           Refusal{Field::PerigeeAltitude, "-7000", "Perigee Radius Must Be Positive"},
+                                           Refusal{Field::ApogeeAltitude, "-1000", "Apogee Below Perigee"},
+                                           Refusal{Field::Rx, "0", ""},
+                                           Refusal{Field::Epoch, "2026-02-30 00:00:00", "Not a Date"},
+                                           Refusal{Field::Epoch, "tomorrow", "Not a Date"}));
+
+TEST(Definition, ParallelVelocityIsRefused) {
+  sim::OrbitDefinition d = Station();
+  // r lies along I: v = (1, 0, 0) would be parallel to it.
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "1"));
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vy, "0"));
+  const auto why = sim::ApplyField(d, Field::Vz, "0");
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("parallel"), std::string::npos) << *why;
+}
+
+TEST(Definition, ThroughParabolaKeepsThePerigee) {
+  sim::OrbitDefinition d = Station();
+  const double rp = FieldValue(d, Field::PerigeeAltitude);
+  EXPECT_FALSE(sim::ApplyField(d, Field::Eccentricity, "1.5"));
+  EXPECT_NEAR(FieldValue(d, Field::PerigeeAltitude), rp, 1e-6);
+  EXPECT_EQ(sim::FieldText(d, Field::ApogeeAltitude), "none");
+  EXPECT_LT(FieldValue(d, Field::SemiMajorAxis), 0);
+  EXPECT_TRUE(sim::ApplyField(d, Field::ApogeeAltitude, "1000"));
+}
+
+// --- The screens on the headless host -------------------------------------
+
+struct Screens : ::testing::Test {
+  pc::Machine machine{pc::Adapter::Ega};
+  testing_support::SnapshotHost host;
+  // Keys delivered by the timed wait while the Run screen animates: each
+  // after a number of frames.
+  std::deque<std::pair<int, std::uint16_t>> frameKeys;
+  int frames = 0;
+
+  void SetUp() override {
+    ui::Bind(machine, host);
+    ui::InitScreen(ui::Profile::Tutorial);
+    ui::SetHeapBudget(65520);
+    ui::ClearSavedRows();
+    ui::SelectRows25();
+    sim::SetTimedKeyWait([this](pc::Machine& m, int) {
+      ++frames;
+      if (frameKeys.empty()) {
+        if (frames > 100000) throw host::Interrupted("no more frame keys");
+        return false;
+      }
+      if (--frameKeys.front().first > 0) return false;
+      m.PushKey(frameKeys.front().second);
+      frameKeys.pop_front();
+      return true;
+    });
+  }
+  void TearDown() override {
+    sim::SetTimedKeyWait(nullptr);
+    ui::ClearSavedRows();
+  }
+  std::string Row(int row) const { return host::RowText(machine, 0, row); }
+  void Define(sim::OrbitDefinition& d) {
+    try {
+      sim::RunDefineScreen(d);
+    } catch (const host::Interrupted&) {
+    }
+  }
+};
+
+TEST_F(Screens, DefineScreenInTheTutorialsStyle) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::kHome});
+  Define(d);
+  EXPECT_NE(Row(1).find(" COMMAND EXPLANATION "), std::string::npos);
+  EXPECT_EQ(Row(4).substr(0, 42), " <E>dit  <P>resets  <R>un  <H>elp  <Q>uit ");
+  EXPECT_NE(Row(8).find("6798.137"), std::string::npos);
+  EXPECT_NE(Row(12).find("51.6000"), std::string::npos);
+  EXPECT_NE(Row(17).find("01:32:58"), std::string::npos);  // the period
+}
+
+TEST_F(Screens, BadNumberGivesMessageAndKeepsTheValue) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('e'), pc::key::kEnter});
+  // Clear the field, type a word, Enter; the message waits for a key.
+  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kBackSpace});
+  host.Type("seven");
+  host.Keys({pc::key::kEnter, pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  bool shown = false;
+  for (const auto& shot : host.shots)
+    shown = shown || shot.textRow6_9.find("Not a Number - Previous Value Kept") != std::string::npos;
+  EXPECT_TRUE(shown);
+  EXPECT_GE(host.bells(), 1);
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), sim::kEarthRadius + 420, 1e-3);
+  EXPECT_NE(Row(8).find("6798.137"), std::string::npos);
+  EXPECT_NE(Row(7).find("Space Station"), std::string::npos);
+}
+
+TEST_F(Screens, GoodNumberChangesTheOrbit) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('e'), pc::key::kDown, pc::key::kDown, pc::key::kDown, pc::key::kEnter});
+  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kBackSpace});
+  host.Type("0.25");
+  host.Keys({pc::key::kEnter, pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_NEAR(FieldValue(d, Field::Eccentricity), 0.25, 1e-12);
+  EXPECT_NE(Row(11).find("0.2500000"), std::string::npos);
+}
+
+TEST_F(Screens, PresetReplacesTheOrbit) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('p'), pc::key::CharWord('g'), pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_EQ(d.name, "Geostationary");
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), 42164.17, 1e-3);
+}
+
+TEST_F(Screens, RunAnimatesAndHomeComesBack) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('r'), pc::key::CharWord('q')});
+  frameKeys = {{30, 'v'}, {5, 'j'}, {5, '+'}, {5, pc::key::kGreyPlus}, {5, pc::key::kHome}};
+  Define(d);
+  EXPECT_GE(frames, 50);
+  EXPECT_FALSE(machine.Graphics()->IsOpen());
+  EXPECT_NE(Row(4).find("<E>dit"), std::string::npos);
+  EXPECT_EQ(d.name, "Space Station");
+}
+
+// One frame's simulated time: warp x 50 ms.
+TEST_F(Screens, PausedRunWaitsForKeysAndStepsOneFrame) {
+  sim::OrbitDefinition d = Station();
+  // Space pauses (then keys come from ReadKey): two steps, then Home.
+  frameKeys = {{3, ' '}};
+  host.Keys(
+      {pc::key::CharWord('r'), pc::key::CharWord('s'), pc::key::CharWord('s'), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_EQ(frames, 3);  // nothing animated while paused
+}
+
+TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
+  sim::OrbitDefinition d = Station();
+  ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.2"));  // perigee far below the surface
+  // A run at full warp until the impact pauses it; then Home, Quit.
+  frameKeys = {{1, '+'}, {1, '+'}, {1, '+'}, {1, '+'}};
+  host.Keys({pc::key::CharWord('r'), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  bool impact = false;
+  for (const auto& shot : host.shots)
+    if (shot.graphics)
+      impact = impact || testing_support::TextAt(shot, 57 * 8, 18 * 14 + 3, "*** IMPACT ***", 12, false);
+  EXPECT_TRUE(impact);
+}
+
+TEST(Warp, StepsAndDefaults) {
+  EXPECT_EQ(sim::NextWarp(1, true), 2);
+  EXPECT_EQ(sim::NextWarp(2, true), 5);
+  EXPECT_EQ(sim::NextWarp(5, true), 10);
+  EXPECT_EQ(sim::NextWarp(100000, true), 100000);
+  EXPECT_EQ(sim::NextWarp(1, false), 1);
+  EXPECT_EQ(sim::NextWarp(50, false), 20);
+  const sim::OrbitDefinition d = Station();
+  EXPECT_EQ(sim::DefaultWarp(d.s), 100);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The Run screen's page for two presets in each view: PNG snapshots to look
+// at (written into the build folder), and the cells and colours that say
+// what each view is about.
+#include "sim/views.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/png.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "sim/mechanics.h"
+#include "tests/support/graphics_snapshot.h"
+
+namespace {
+
+struct Page {
+  pc::Machine machine{pc::Adapter::Ega};
+  pc::GraphicsAdapter g{machine};
+  Page() {
+    g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
+    int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
+    g.InitGraph(driver, mode, "");
+  }
+  testing_support::Shot Shot() const {
+    testing_support::Shot s;
+    const auto px = g.PagePixels(g.ActivePage());
+    s.pixels.assign(px.begin(), px.end());
+    for (int k = 0; k < 16; ++k) s.palette[static_cast<std::size_t>(k)] = machine.PaletteRegister(k);
+    return s;
+  }
+  int Count(int colour, int x1, int y1, int x2, int y2) const {
+    const auto px = g.PagePixels(g.ActivePage());
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) n += px[static_cast<std::size_t>(y * 640 + x)] == colour;
+    return n;
+  }
+  void Save(const std::string& name) const {
+    const auto dir = std::filesystem::path(OT_BINARY_DIR) / "snapshots";
+    std::filesystem::create_directories(dir);
+    host::WriteGraphicsPagePng((dir / (name + ".png")).string(), g, g.ActivePage());
+  }
+};
+
+const sim::Preset& PresetNamed(std::string_view name) {
+  for (const sim::Preset& p : sim::Presets())
+    if (p.name == name) return p;
+  throw std::runtime_error("no preset");
+}
+
+sim::Scene SceneFor(const sim::Preset& p, sim::View view, double t, std::vector<sim::GroundPoint>& track) {
+  const sim::State s0 = sim::StateFromElements(p.el);
+  const double theta0 = sim::GreenwichSiderealAngle({2026, 3, 20, 12, 0, 0});
+  for (double k = 0; k <= t; k += 60) track.push_back(sim::GroundPointOf(sim::PropagateTwoBody(s0, k).r, k, theta0));
+  sim::Scene sc;
+  sc.s = sim::PropagateTwoBody(s0, t);
+  sc.t = t;
+  sc.theta0 = theta0;
+  sc.view = view;
+  sc.name = p.name;
+  sc.warp = 200;
+  sc.track = track;
+  return sc;
+}
+
+struct ViewCase {
+  std::string preset;
+  sim::View view;
+  std::string file;
+};
+
+class Views : public ::testing::TestWithParam<ViewCase> {};
+
+TEST_P(Views, ShowTheOrbitAndTheStatus) {
+  const ViewCase& c = GetParam();
+  Page page;
+  std::vector<sim::GroundPoint> track;
+  const sim::Preset& p = PresetNamed(c.preset);
+  const double t = 0.3 * sim::OrbitFromState(sim::StateFromElements(p.el)).period;
+  const sim::Scene sc = SceneFor(p, c.view, t, track);
+  sim::DrawScene(page.g, sc);
+  page.Save(c.file);
+  const testing_support::Shot shot = page.Shot();
+  // The view's title and the figures' names on the text grid.
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 3, std::string(sim::ViewTitle(c.view)), 14, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 3 * 14 + 3, "t", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 10 * 14 + 3, "\xEA", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 17 * 14 + 3, "RUNNING", 10, false));
+  // The satellite (red, light red on the map) is in the figure panel.
+  const int satColour = c.view == sim::View::GroundTrack ? 12 : 4;
+  EXPECT_GE(page.Count(satColour, 3, 3, 444, 346), 9);
+  if (c.view != sim::View::GroundTrack) {
+    EXPECT_GT(page.Count(3, 3, 3, 444, 346), 50);   // the Earth
+    EXPECT_GT(page.Count(14, 3, 3, 444, 346), 20);  // r (and the sweep)
+  } else {
+    EXPECT_GT(page.Count(10, 3, 3, 444, 346), 300);  // coastlines
+    EXPECT_GT(page.Count(14, 3, 3, 444, 346), 100);  // the track so far
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoPresets, Views,
+                         ::testing::Values(ViewCase{"Space Station", sim::View::Geocentric, "sim_station_geocentric"},
+                                           ViewCase{"Space Station", sim::View::Perifocal, "sim_station_plane"},
+                                           ViewCase{"Space Station", sim::View::GroundTrack, "sim_station_track"},
+                                           ViewCase{"Critical 12-Hour", sim::View::Geocentric,
+                                                    "sim_critical_geocentric"},
+                                           ViewCase{"Critical 12-Hour", sim::View::Perifocal, "sim_critical_plane"},
+                                           ViewCase{"Critical 12-Hour", sim::View::GroundTrack, "sim_critical_track"}),
+                         [](const ::testing::TestParamInfo<ViewCase>& p) { return p.param.file; });
+
+TEST(ViewsOpen, HyperbolaAndEquatorialOrbitsDraw) {
+  for (const sim::Elements& el :
+       {sim::Elements{30000, 1.8, 0.5, 1, 2, 0.2}, sim::Elements{20000, 1, 0.2, 0, 0, -0.5},
+        sim::Elements{42164.17, 0, 0, 0, 0, 1}, sim::Elements{12000, 0.4, 3.14159265358979, 0, 1, 2}}) {
+    for (int v = 0; v < sim::kViewCount; ++v) {
+      Page page;
+      sim::Scene sc;
+      sc.s = sim::StateFromElements(el);
+      sc.view = static_cast<sim::View>(v);
+      sc.name = "test";
+      sim::DrawScene(page.g, sc);
+      EXPECT_GE(page.Count(sc.view == sim::View::GroundTrack ? 12 : 4, 3, 3, 444, 346), 9) << el.e << " view " << v;
+    }
+  }
+}
+
+TEST(ViewsText, ElapsedTime) {
+  EXPECT_EQ(sim::FormatElapsed(0), "+0d 00:00:00");
+  EXPECT_EQ(sim::FormatElapsed(90061), "+1d 01:01:01");
+  EXPECT_EQ(sim::FormatElapsed(-3600), "-0d 01:00:00");
+}
+
+}  // namespace
