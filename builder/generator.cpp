@@ -9,15 +9,14 @@ namespace {
 
 const std::string kStars(72, '*');
 const std::string kBlankBox = "*" + std::string(70, ' ') + "*";
-const std::string kVariableTitle =
-    "*" + std::string(15, ' ') + "//////" + std::string(2, ' ') + "Variable Definitions" + " " +
-    std::string(6, '\\') + std::string(20, ' ') + "*";
+const std::string kVariableTitle = "*" + std::string(15, ' ') + "//////" + std::string(2, ' ') +
+                                   "Variable Definitions" + " " + std::string(6, '\\') + std::string(20, ' ') + "*";
 const std::string kColumnHeading = "*" + std::string(3, ' ') + "Variable_Name" + std::string(7, ' ') + "Type" +
                                    std::string(16, ' ') + "Description" + std::string(16, ' ') + "*";
-const std::string kInputSection = "* " + std::string(19, '-') + " Argument Input Variables " +
-                                  std::string(23, '-') + " *";
-const std::string kOutputSection = "* " + std::string(18, '-') + " Argument  Output Variables " +
-                                   std::string(22, '-') + " *";
+const std::string kInputSection =
+    "* " + std::string(19, '-') + " Argument Input Variables " + std::string(23, '-') + " *";
+const std::string kOutputSection =
+    "* " + std::string(18, '-') + " Argument  Output Variables " + std::string(22, '-') + " *";
 const std::string kLocalSection = "* " + std::string(24, '-') + " Local Variables " + std::string(27, '-') + " *";
 const std::string kIndent(6, ' ');
 const std::string kContinuation = "     & ";
@@ -96,8 +95,8 @@ std::string ArgumentName(std::string_view name) {
   return a;
 }
 
-void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs,
-                 const std::vector<Variable>& outputs, std::string& out) {
+void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs, const std::vector<Variable>& outputs,
+                 std::string& out) {
   const std::string name = RemoveBlanks(record.name, 6);
   std::string kind;
   if (record.moduleType == module_type::Main) {

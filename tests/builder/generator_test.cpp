@@ -556,7 +556,7 @@ TEST_F(Compiles, ThirtyModulesOfFiftyVariables) {
                          "variable " + std::to_string(v)));
     }
     std::vector<std::string> overview(30, std::string(60, 'o'));
-    PutModule(state, m, "MOD" + std::to_string(m), m == 1 ? 1 : static_cast<std::int16_t>(2 + m % 9),
+    PutModule(state, m, "MOD" + std::to_string(m), static_cast<std::int16_t>(m == 1 ? 1 : 2 + m % 9),
               "Module " + std::to_string(m), overview, vars);
     if (m > 1) Call(state.modules.Record(m / 2), m);
   }
