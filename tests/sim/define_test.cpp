@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <utility>
 
