@@ -78,11 +78,12 @@ class MeasuringHost : public host::Host {
   explicit MeasuringHost(host::Host& inner) : inner_(inner) {}
 
   void SetRequiredSize(int c, int r) override { inner_.SetRequiredSize(c, r); }
-  void Present(pc::Machine& m) override { inner_.Present(m); }
+  void Present(const pc::Machine& m) override { inner_.Present(m); }
   void PumpKeys(pc::Machine& m) override { inner_.PumpKeys(m); }
   void Bell() override { inner_.Bell(); }
   void SuspendForChild() override { inner_.SuspendForChild(); }
-  void ResumeAfterChild(pc::Machine& m) override { inner_.ResumeAfterChild(m); }
+  void ResumeAfterChild(const pc::Machine& m) override { inner_.ResumeAfterChild(m); }
+  bool WaitForKeyFor(pc::Machine& m, int timeout_ms) override { return inner_.WaitForKeyFor(m, timeout_ms); }
   void Shutdown() override { inner_.Shutdown(); }
 
   void WaitForKey(pc::Machine& m) override {
@@ -255,7 +256,13 @@ std::string ProgramPath(const char* relative) {
 // Start-up to the first screen: from fork to the end of the first burst of
 // output (the program then waits for a key), and the peak resident memory
 // of the run up to there.
-void BM_Startup(benchmark::State& state, const char* relative, int rows) {
+// Start-up to the complete first screen, in a pseudo-terminal that answers
+// the device attributes request (ESC [ c) after answer_ms milliseconds, as a
+// terminal with sixel graphics, or never (answer_ms < 0). The first screen
+// is complete when the output pauses for 500 ms (longer than any wait for
+// an answer); the time is that of its
+// last byte.
+void BM_Startup(benchmark::State& state, const char* relative, int rows, int answer_ms) {
   const std::string path = ProgramPath(relative);
   if (access(path.c_str(), X_OK) != 0) {
     state.SkipWithError(("no program at " + path).c_str());
@@ -276,15 +283,41 @@ void BM_Startup(benchmark::State& state, const char* relative, int rows) {
     }
     auto last_output = start;
     bool any = false;
+    std::string seen;  // the output's tail, to find the request in
+    bool answered = false;
+    std::chrono::steady_clock::time_point answer_at{};
     char buf[8192];
     for (;;) {
+      int timeout = any ? 500 : 5000;
+      if (answer_at != std::chrono::steady_clock::time_point{}) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(answer_at - std::chrono::steady_clock::now());
+        timeout = std::max(0, std::min(timeout, static_cast<int>(left.count())));
+      }
       pollfd p{master, POLLIN, 0};
-      // The first screen is complete when the output pauses for 200 ms.
-      if (poll(&p, 1, any ? 200 : 5000) <= 0) break;
+      const int ready = poll(&p, 1, timeout);
+      if (answer_at != std::chrono::steady_clock::time_point{} && std::chrono::steady_clock::now() >= answer_at) {
+        const char answer[] = "\x1b[?62;4;22c";
+        [[maybe_unused]] const ssize_t w = write(master, answer, sizeof answer - 1);
+        answer_at = {};
+        continue;
+      }
+      if (ready <= 0) {
+        if (answer_at != std::chrono::steady_clock::time_point{}) continue;  // the answer is not due yet
+        break;
+      }
       const ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) break;
       any = true;
       last_output = std::chrono::steady_clock::now();
+      if (answer_ms >= 0 && !answered) {
+        seen.append(buf, static_cast<std::size_t>(n));
+        if (seen.find("\x1b[c") != std::string::npos) {
+          answered = true;
+          answer_at = last_output + std::chrono::milliseconds(answer_ms);
+        }
+        if (seen.size() > 16) seen.erase(0, seen.size() - 16);
+      }
     }
     total_ms += std::chrono::duration<double, std::milli>(last_output - start).count();
     kill(pid, SIGTERM);
@@ -302,8 +335,13 @@ void BM_Startup(benchmark::State& state, const char* relative, int rows) {
   state.counters["startup_ms"] = total_ms / static_cast<double>(state.iterations());
   state.counters["peak_rss_MiB"] = peak_kib / 1024.0;
 }
-BENCHMARK_CAPTURE(BM_Startup, stubsmith, "builder/stubsmith", 43)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Startup, orbit_tutor, "tutor/orbit_tutor", 25)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, stubsmith, "builder/stubsmith", 43, -1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, orbit_tutor_never_answers, "tutor/orbit_tutor", 25, -1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Startup, orbit_tutor_answers_after_1ms, "tutor/orbit_tutor", 25, 1)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,11 +16,15 @@ namespace bench_support {
 
 class MemorySurface final : public host::GraphicsSurface {
  public:
-  explicit MemorySurface(std::string da1) : da1_(std::move(da1)) {}
-  int ColumnsCells() const override { return 80; }
-  int RowsCells() const override { return 25; }
-  int CellWidthPx() const override { return 8; }
-  int CellHeightPx() const override { return 16; }
+  // An 80 x 25 terminal of 9 x 18-pixel cells unless told otherwise.
+  explicit MemorySurface(std::string da1, int columns = 80, int rows = 25, int cell_width_px = 9,
+                         int cell_height_px = 18)
+      : da1_(std::move(da1)), columns_(columns), rows_(rows), cell_width_px_(cell_width_px),
+        cell_height_px_(cell_height_px) {}
+  int ColumnsCells() const override { return columns_; }
+  int RowsCells() const override { return rows_; }
+  int CellWidthPx() const override { return cell_width_px_; }
+  int CellHeightPx() const override { return cell_height_px_; }
   host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
   void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
     char buf[64];
@@ -67,6 +71,7 @@ class MemorySurface final : public host::GraphicsSurface {
 
  private:
   std::string da1_;
+  int columns_, rows_, cell_width_px_, cell_height_px_;
   std::string bytes_;
   std::size_t cells_ = 0;
   int row_ = -1, column_ = -1;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "builder/line_editor.h"
 #include "builder/model.h"
 #include "builder/structure_file.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
 #include "ui/screen.h"
 
 namespace builder {
@@ -15,8 +15,7 @@ using namespace ui;
 
 namespace {
 
-constexpr std::string_view kEditPrompt =
-    " Edit using Edit Keys  Hit <RETURN> or <HOME> when Done or <CTRL-X> to Abort";
+constexpr std::string_view kEditPrompt = " Edit using Edit Keys  Hit <RETURN> or <HOME> when Done or <CTRL-X> to Abort";
 
 // The whole path of the current directory as the system last gave it;
 // currentDirectory holds what the status box shows of it.
@@ -48,6 +47,20 @@ void ChangeBack(const std::string& previous) {
   Beep();
   WriteCentred(2, " The Previous Directory is Gone...  Staying Where I Am.  Hit any key... ");
   ReadKey();
+}
+
+// The first line of a listing, at most width characters: the directory,
+// " has ", the free kilobytes and "K bytes of Free Space". A directory too
+// long for that is shown by its end after the cut mark, so that the figure
+// always shows whole.
+std::string ListingHeader(std::string_view directory, std::uint64_t kilobytes, int width) {
+  const std::string space = " has " + std::to_string(kilobytes) + "K bytes of Free Space";
+  const std::size_t room = width > 0 ? static_cast<std::size_t>(width) : 0;
+  if (directory.size() + space.size() <= room) return std::string(directory) + space;
+  // The figure stays whole; the directory keeps its end, after the mark.
+  const std::size_t keep = room > space.size() + 1 ? room - space.size() - 1 : 0;
+  return std::string(1, DirectoryCutMark) +
+         std::string(directory.substr(directory.size() - std::min(keep, directory.size()))) + space;
 }
 
 }  // namespace
@@ -186,7 +199,7 @@ std::string ReadConsoleLine() {
       if (!line.empty()) erase(line.size() - 1);
     } else if (key == kc::kEsc) {
       erase(0);
-    } else if (key >= 32 && key <= 126) {
+    } else if (IsTextKey(key)) {
       if (static_cast<int>(line.size()) < room) {
         line.push_back(static_cast<char>(key));
         WriteChar(static_cast<std::uint8_t>(key));
@@ -265,10 +278,8 @@ void ShowDirectoryPage(const DirectoryNames& names, int count, int page, int fir
     const int lines = count < DirectoryPageSize ? count / 5 + 1 : 13;
     OpenBox(5, firstRow + 1, 76, firstRow + 4 + lines);
     MoveCursor(2, 1);
-    Write(State().currentDirectory);
-    Write(" has ");
-    Write(std::to_string(FreeKilobytes(0)));
-    ConsoleOutput.WriteLn("K bytes of Free Space");
+    const TextWindow& w = Window();
+    ConsoleOutput.WriteLn(ListingHeader(State().currentDirectory.view(), FreeKilobytes(0), w.right - w.left));
     for (int r = 1; r <= fullRows; ++r) {
       for (int c = 0; c < 5; ++c) {
         MoveCursor(kColumns[c], r + 2);

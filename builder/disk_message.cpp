@@ -7,17 +7,15 @@ namespace builder {
 
 ui::KeyCode DiskMessageBox(std::string_view first, std::string_view second) {
   ui::Beep();
-  ui::SavedRegion saved;
-  ui::SaveRect(20, 20, 60, 27, saved);
-  ui::SetColors(15, 4);
+  const ui::SavedRect saved(20, 20, 60, 27);
+  ui::SetColors(ui::color::White, ui::color::Red);
   const ui::Frame frame = ui::GetWindowFrame();
   ui::OpenBox(20, 20, 60, 27);
   ui::WriteCentred(2, first);
   ui::WriteCentred(4, second);
   const ui::KeyCode key = ui::ReadKey();
   ui::SetWindowInside(frame);
-  ui::SetColors(15, 1);
-  ui::RestoreRect(20, 20, 60, 27, saved);
+  ui::SetColors(ui::color::White, ui::color::Blue);
   return key;
 }
 

@@ -17,6 +17,12 @@ void ShowCannotCreate(std::string_view fileName) {
   DiskMessageBox("Can Not Create " + std::string(fileName), "Hit Any Key to Continue ");
 }
 
+bool RefuseSpecialFile(std::string_view fileName) {
+  if (host::Files().KindOf(fileName) != host::FileKind::Special) return false;
+  DiskMessageBox(std::string(fileName) + " Is Not a Regular File", "Hit Any Key to Continue ");
+  return true;
+}
+
 void ShowWriteError(std::string_view fileName) {
   DiskMessageBox("Disk Error in Writing " + std::string(fileName), "Most Likely a Full Disk...  Hit Any Key ");
 }

@@ -22,6 +22,23 @@ const std::string kLocalSection = "* " + std::string(24, '-') + " Local Variable
 const std::string kIndent(6, ' ');
 const std::string kContinuation = "     & ";
 
+// Text from the model as the source may hold it: every byte outside
+// printable ASCII (a control byte, a NUL of a damaged record, a code page
+// 437 character) becomes a blank, so that no byte of a file can split a
+// source line or reach the terminal of whoever lists the source.
+std::string Printable(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (!IsPrintableAscii(static_cast<unsigned char>(c))) c = ' ';
+  }
+  return result;
+}
+
+template <std::size_t N>
+void MakePrintable(ui::FixedString<N>& text) {
+  text = Printable(text.view());
+}
+
 void Line(std::string& out, std::string_view text) {
   out.append(text);
   out.append("\r\n");
@@ -44,6 +61,19 @@ std::string_view TypeKeywordOf(int code) {
 
 std::string_view AbbreviationOf(int code) {
   return (code >= 1 && code <= 8) ? TypeAbbreviations[static_cast<std::size_t>(code)] : std::string_view{};
+}
+
+// The result type of a function module as its header and its callers'
+// declarations write it: REAL*8, INTEGER*2, CHARACTER, ...
+std::string FunctionTypeKeyword(std::int16_t moduleType) {
+  return RemoveBlanks(TypeKeywordOf(static_cast<int>(moduleType) - 2), 9);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
 }
 
 struct Variable {
@@ -73,7 +103,7 @@ void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs
   if (record.moduleType == module_type::Main) {
     kind = HeaderKeywords[1];
   } else if (record.moduleType >= module_type::FirstFunction && record.moduleType <= module_type::LastFunction) {
-    kind = RemoveBlanks(TypeKeywordOf(record.moduleType - 2), 9) + " " + std::string(HeaderKeywords[3]);
+    kind = FunctionTypeKeyword(record.moduleType) + " " + std::string(HeaderKeywords[3]);
   } else {
     kind = HeaderKeywords[2];
   }
@@ -130,6 +160,8 @@ void WriteVariableSection(std::string_view sectionLine, const std::vector<Variab
 
 }  // namespace
 
+bool IsPrintableAscii(unsigned char byte) { return byte >= 32 && byte <= 126; }
+
 std::string OverlayText(std::string_view templateText, std::string_view text, int column) {
   std::string result(templateText);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -179,6 +211,12 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   if (record.moduleType == module_type::Main) {
     for (auto& v : record.variables) v.usage = usage::Local;
   }
+  MakePrintable(record.name);
+  MakePrintable(record.title);
+  for (auto& v : record.variables) {
+    MakePrintable(v.name);
+    MakePrintable(v.description);
+  }
 
   std::vector<Variable> inputs, outputs, locals;
   for (const VariableEntry& entry : record.variables) {
@@ -202,9 +240,9 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   Line(out, OverlayText(OverlayText(kBlankBox, "   Title: ", 3), record.title, 13));
   Line(out, kBlankBox);
   const ui::FixedString<78> author(std::string(state.userName.view()) + ", " + state.officeSymbol.str());
-  Line(out, OverlayText(OverlayText(kBlankBox, "  Author: ", 3), author, 13));
+  Line(out, OverlayText(OverlayText(kBlankBox, "  Author: ", 3), Printable(author.view()), 13));
   Line(out, kBlankBox);
-  Line(out, OverlayText(OverlayText(kBlankBox, "    Date: ", 3), state.dateText, 13));
+  Line(out, OverlayText(OverlayText(kBlankBox, "    Date: ", 3), Printable(state.dateText.view()), 13));
   Line(out, kBlankBox);
 
   std::string line = OverlayText(kBlankBox, " Overview: ", 2);
@@ -217,22 +255,26 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
       counter = 13;
       continue;
     }
-    if (counter <= SourceLineWidth) line[static_cast<std::size_t>(counter - 1)] = static_cast<char>(byte);
+    if (counter <= SourceLineWidth) {
+      line[static_cast<std::size_t>(counter - 1)] = IsPrintableAscii(byte) ? static_cast<char>(byte) : ' ';
+    }
     ++counter;
   }
   Line(out, line);
   Line(out, kBlankBox);
 
-  // Called modules; a flag for an empty table position names nothing.
+  // Called modules; a flag for an empty table position names nothing, nor
+  // does one for a name of nothing but unprintable bytes.
   const ModuleTable& table = state.modules;
+  auto tableName = [&](int j) { return Printable(table.Entry(j).name.view()); };
   auto called = [&](int j) {
-    return IsCalled(record.calls[static_cast<std::size_t>(j - 1)]) && !IsBlank(table.Entry(j).name);
+    return IsCalled(record.calls[static_cast<std::size_t>(j - 1)]) && !IsBlank(tableName(j));
   };
   line = OverlayText(kBlankBox, " Support Modules: ", 2);
   bool anyCall = false;
   for (int j = 1; j <= MaxModules; ++j) {
     if (!called(j)) continue;
-    Line(out, OverlayText(line, table.Entry(j).name, 20));
+    Line(out, OverlayText(line, tableName(j), 20));
     line = kBlankBox;
     anyCall = true;
   }
@@ -250,9 +292,8 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   Line(out, kIndent + "IMPLICIT LOGICAL (A-Z)");
   Line(out, "");
   for (int j = 1; j <= MaxModules; ++j) {
-    if (called(j)) Line(out, kIndent + "EXTERNAL " + table.Entry(j).name.str());
+    if (called(j)) Line(out, kIndent + "EXTERNAL " + tableName(j));
   }
-  Line(out, "");
 
   // Declarations: the slots up to the first empty one, by name, by type.
   std::vector<Variable> all;
@@ -261,6 +302,23 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
     if (name.empty()) break;
     all.push_back({std::move(name), &entry});
   }
+
+  // Each called function's result type, so that a reference to it is not
+  // taken for LOGICAL by the IMPLICIT statement; left out where a variable
+  // of the module declares the name already, as older layouts do.
+  std::vector<std::string> typed;
+  for (const Variable& v : all) typed.push_back(UpperCase(ArgumentName(v.name)));
+  for (int j = 1; j <= MaxModules; ++j) {
+    if (!called(j)) continue;
+    const std::int16_t type = table.Entry(j).moduleType;
+    if (type < module_type::FirstFunction || type > module_type::LastFunction) continue;
+    const std::string name = RemoveBlanks(tableName(j), 6);
+    const std::string key = UpperCase(name);
+    if (std::find(typed.begin(), typed.end(), key) != typed.end()) continue;
+    typed.push_back(key);
+    Line(out, kIndent + FunctionTypeKeyword(type) + " " + name);
+  }
+  Line(out, "");
   const auto allOrder = SortByName(NamesOf(all));
   for (int t = 1; t <= 8; ++t) {
     const std::string kw = RemoveBlanks(TypeKeywordOf(t), 9);

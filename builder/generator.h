@@ -15,6 +15,9 @@ namespace builder {
 
 inline constexpr int SourceLineWidth = 72;
 
+// True for the bytes that the generated source may hold in text taken from
+// the model: printable ASCII, 32..126. Every other byte is written as a blank.
+bool IsPrintableAscii(unsigned char byte);
 // A copy of the template with the text written over it from the 1-based
 // column on; characters beyond the template's end are dropped.
 std::string OverlayText(std::string_view templateText, std::string_view text, int column);

@@ -1,42 +1,79 @@
-// stubsmith: the program builder on a real terminal.
+// stubsmith: the program builder on a real terminal, or, with --generate,
+// the program file written from a structure file without one.
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "builder/command_line.h"
 #include "builder/main_menu.h"
 #include "host/terminal.h"
 #include "pc/machine.h"
+#include "ui/command_line.h"
 #include "ui/exit.h"
 #include "ui/runtime_error.h"
 #include "ui/screen.h"
 
-int main() {
+namespace {
+
+constexpr const char* kProgram = "stubsmith";
+
+// Writes text to stdout; a write error (a closed or full output) is a
+// failure, as GNU programs count it.
+int Print(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return ui::kExitSuccess;
+  std::fprintf(stderr, "%s: write error\n", kProgram);
+  return ui::kExitFailure;
+}
+
+int RunInteractive() {
   pc::Machine machine(pc::Adapter::Ega);
   std::unique_ptr<host::TerminalHost> terminal;
   try {
-    terminal = host::MakeTerminalHost({"stubsmith"});
+    terminal = host::MakeTerminalHost({kProgram});
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "stubsmith: %s\n", e.what());
-    return 1;
+    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
+    return ui::kExitFailure;
   }
   terminal->SetRequiredSize(80, 43);
   ui::Bind(machine, *terminal);
-  int code = 0;
-  std::string failure;
-  try {
-    builder::RunBuilder();
-  } catch (const ui::ProgramExit& e) {
-    code = e.code;
-  } catch (const host::Interrupted& e) {
-    code = e.signal != 0 ? 128 + e.signal : 1;
-  } catch (const std::exception& e) {
-    // A run-time error ends the builder with its code and no box of its own;
-    // the reason is told on the shell's screen once the terminal is back.
-    failure = e.what();
-    code = ui::RunTimeErrorCode(e);
-  }
+  // Every way out ends here: Quit confirmed with Y (0), a run-time error
+  // (its code; the builder shows no box for it), a signal (128 + signal).
+  const ui::ProgramEnd end = ui::RunGuarded(builder::RunBuilder);
   terminal->Shutdown();
-  if (!failure.empty()) std::fprintf(stderr, "stubsmith: %s\n", failure.c_str());
-  return code;
+  // The reason of a run-time error is told on the shell's screen once the
+  // terminal is back.
+  if (!end.diagnostic.empty()) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, end.diagnostic.c_str());
+  } else if (end.code >= 200) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, ui::RunTimeErrorText(end.code).c_str());
+  }
+  return end.code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  const builder::BuilderCommand command = builder::ParseBuilderCommandLine(args);
+  switch (command.mode) {
+    case builder::BuilderCommand::Mode::Interactive:
+      return RunInteractive();
+    case builder::BuilderCommand::Mode::Help:
+      return Print(builder::BuilderHelpText());
+    case builder::BuilderCommand::Mode::Version:
+      return Print(ui::VersionText(kProgram, OT_VERSION));
+    case builder::BuilderCommand::Mode::UsageError:
+      std::fputs(ui::UsageErrorText(kProgram, command.error).c_str(), stderr);
+      return ui::kExitUsage;
+    case builder::BuilderCommand::Mode::Generate: {
+      std::string message;
+      const int status = builder::RunGenerate(command.generate, message);
+      if (!message.empty()) std::fprintf(stderr, "%s: %s", kProgram, message.c_str());
+      return status;
+    }
+  }
+  return ui::kExitFailure;
 }

@@ -16,15 +16,24 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 std::int16_t FortranTypeForLetter(char letter) {
   switch (Upper(letter)) {
-    case 'R': return fortran_type::Real4;
-    case 'D': return fortran_type::Real8;
-    case 'I': return fortran_type::Integer4;
-    case 'S': return fortran_type::Integer2;
-    case 'L': return fortran_type::Logical;
-    case 'C': return fortran_type::Character;
-    case 'Z': return fortran_type::Complex;
-    case 'X': return fortran_type::Complex8;
-    default: return 0;
+    case 'R':
+      return fortran_type::Real4;
+    case 'D':
+      return fortran_type::Real8;
+    case 'I':
+      return fortran_type::Integer4;
+    case 'S':
+      return fortran_type::Integer2;
+    case 'L':
+      return fortran_type::Logical;
+    case 'C':
+      return fortran_type::Character;
+    case 'Z':
+      return fortran_type::Complex;
+    case 'X':
+      return fortran_type::Complex8;
+    default:
+      return 0;
   }
 }
 
@@ -35,10 +44,14 @@ std::int16_t FunctionTypeForLetter(char letter) {
 
 std::int16_t UsageForLetter(char letter) {
   switch (Upper(letter)) {
-    case 'I': return usage::Input;
-    case 'O': return usage::Output;
-    case 'L': return usage::Local;
-    default: return 0;
+    case 'I':
+      return usage::Input;
+    case 'O':
+      return usage::Output;
+    case 'L':
+      return usage::Local;
+    default:
+      return 0;
   }
 }
 
@@ -65,8 +78,6 @@ std::size_t FreeMemory(const ModuleTable& table) {
   return used >= memoryBudget ? 0 : memoryBudget - used;
 }
 
-void ResetBuilderState() { ResetBuilderState(State()); }
-
 void ResetBuilderState(BuilderState& state) {
   state.programFileName = "NEW.FOR";
   state.structureFileName = "NEW.STR";
@@ -83,8 +94,6 @@ void ResetBuilderState(BuilderState& state) {
   }
 }
 
-void AllocateModuleRecords() { AllocateModuleRecords(State().modules); }
-
 void AllocateModuleRecords(ModuleTable& table) {
   while (FreeMemory(table) > MemoryReserve && table.capacity < MaxModules) {
     ++table.capacity;
@@ -96,16 +105,12 @@ void AllocateModuleRecords(ModuleTable& table) {
 
 void ClearModuleRecord(ModuleRecord& record) { record = ModuleRecord{}; }
 
-void ClearAllModules() { ClearAllModules(State().modules); }
-
 void ClearAllModules(ModuleTable& table) {
   for (int i = 1; i <= table.capacity; ++i) {
     table.Entry(i) = ModuleTableEntry{};
     ClearModuleRecord(table.Record(i));
   }
 }
-
-std::int16_t CompactModuleTable() { return CompactModuleTable(State().modules); }
 
 std::int16_t CompactModuleTable(ModuleTable& table) {
   const int capacity = std::clamp<int>(table.capacity, 0, MaxModules);

@@ -26,8 +26,8 @@ inline constexpr std::int16_t Main = 1, Subroutine = 2, FirstFunction = 3, LastF
 }
 // FortranType codes.
 namespace fortran_type {
-inline constexpr std::int16_t Real4 = 1, Real8 = 2, Integer4 = 3, Integer2 = 4, Logical = 5,
-                              Character = 6, Complex = 7, Complex8 = 8;
+inline constexpr std::int16_t Real4 = 1, Real8 = 2, Integer4 = 3, Integer2 = 4, Logical = 5, Character = 6, Complex = 7,
+                              Complex8 = 8;
 }
 // VariableUsage codes; any other value counts as local.
 namespace usage {
@@ -37,10 +37,10 @@ inline constexpr std::int16_t Input = 1, Output = 2, Local = 3;
 // Text tables, indexed by code from 1 (entry 0 is unused).
 inline constexpr std::array<std::string_view, 9> TypeKeywords = {
     "", " REAL*4  ", " REAL*8  ", "INTEGER*4", "INTEGER*2", " LOGICAL ", "CHARACTER", " COMPLEX ", "COMPLEX*8"};
-inline constexpr std::array<std::string_view, 9> TypeAbbreviations = {
-    "", "Real*4", "Real*8", "Intr*4", "Intr*2", "Logicl", "Char  ", "Complx", "Cmpx*8"};
-inline constexpr std::array<std::string_view, 11> ModuleTypeTags = {
-    "", "MAIN", "SUBR", "FUNC", "FUNC", "FUNC", "FUNC", "FUNC", "FUNC", "FUNC", "FUNC"};
+inline constexpr std::array<std::string_view, 9> TypeAbbreviations = {"",       "Real*4", "Real*8", "Intr*4", "Intr*2",
+                                                                      "Logicl", "Char  ", "Complx", "Cmpx*8"};
+inline constexpr std::array<std::string_view, 11> ModuleTypeTags = {"",     "MAIN", "SUBR", "FUNC", "FUNC", "FUNC",
+                                                                    "FUNC", "FUNC", "FUNC", "FUNC", "FUNC"};
 inline constexpr std::array<std::string_view, 4> ModuleKindNames = {"", "Main Module", "Subroutine", "Function"};
 inline constexpr std::array<std::string_view, 4> UsageNames = {"", "Input ", "Output", "Local "};
 inline constexpr std::array<std::string_view, 4> HeaderKeywords = {"", "PROGRAM", "SUBROUTINE", "FUNCTION"};
@@ -108,20 +108,18 @@ bool IsBlank(std::string_view text);
 // True when a call flag byte marks a call.
 inline bool IsCalled(std::uint8_t flag) { return flag != 0; }
 
-// Start-up values of the global state, with the module store allocated.
-void ResetBuilderState();
-void ResetBuilderState(BuilderState& state);
+// The model operations work on the state or table they are given; the run's
+// one state is the default.
+// Start-up values of the state, with the module store allocated.
+void ResetBuilderState(BuilderState& state = State());
 // Allocates records capacity+1.. while free memory exceeds MemoryReserve.
-void AllocateModuleRecords();
-void AllocateModuleRecords(ModuleTable& table);
+void AllocateModuleRecords(ModuleTable& table = State().modules);
 void ClearModuleRecord(ModuleRecord& record);
-void ClearAllModules();
-void ClearAllModules(ModuleTable& table);
+void ClearAllModules(ModuleTable& table = State().modules);
 // Pads the names, closes the gaps and returns the number of defined modules.
 // Every call flag follows the module it names; flags that name an empty
 // position (a deleted module) are dropped.
-std::int16_t CompactModuleTable();
-std::int16_t CompactModuleTable(ModuleTable& table);
+std::int16_t CompactModuleTable(ModuleTable& table = State().modules);
 
 // The memory the module store may take. The machine has plenty, so the
 // budget is unlimited unless a test makes it small to reach the short-memory

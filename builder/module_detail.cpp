@@ -1,13 +1,13 @@
 #include "builder/module_detail.h"
-#include "builder/popups.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "builder/line_editor.h"
 #include "builder/module_list.h"
 #include "builder/variable_editor.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
+#include "ui/popups.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -53,23 +53,19 @@ void ShowOverviewLines(const ModuleRecord& record) {
   SetFullWindow();
 }
 
-
 void EditTitle(ModuleRecord& record) {
-  SavedRegion saved;
-  SaveRect(30, 27, 72, 36, saved);
+  const SavedRect keysBox(30, 27, 72, 36);
   ShowLineEditKeys(30, 27);
   EditLine(record.title, 48, 12, 30);
-  RestoreRect(30, 27, 72, 36, saved);
 }
 
 void EditOverview(ModuleRecord& record) {
   std::unique_ptr<PageLines> lines;
   std::int16_t count = OverviewToLines(record, lines);
-  SavedRegion saved;
-  SaveRect(30, 27, 72, 36, saved);
+  SavedRect keysBox(30, 27, 72, 36);
   ShowPageEditKeys(30, 27);
   EditPage(*lines, count, 19, 13, 79, 25);
-  RestoreRect(30, 27, 72, 36, saved);
+  keysBox.Restore();
   LinesToOverview(record, lines, count);
   // The page editor's window ends one column short of the box: clear that
   // column, so that nothing of the text shown before the edit stays beside it.
@@ -181,6 +177,7 @@ void EditModuleCalls(ModuleRecord& record) {
   const int count = ModuleCount();
   const int top = CallListTop(count), bottom = CallListBottom(count);
   const Frame kept = GetWindowFrame();
+  // The module list of page 0, copied onto page 2 beside the calls.
   SavedRegion list;
   SaveRect(1, 6, 15, count + 10, list);
   SelectTextPage(2);
@@ -189,18 +186,15 @@ void EditModuleCalls(ModuleRecord& record) {
 
   // The instructions first: a list too long for the rows below them is
   // drawn over their lower part rather than off the screen.
-  SetColors(0, 3);
-  OpenBox(13, 1, 67, 13);
-  WriteCentred(1, "Select Support Modules");
-  WriteCentred(3, "To ADD a Module to Call List (On Right):");
-  WriteCentred(4, "Highlight Module Name on Left With Up/Down Keys");
-  WriteCentred(5, "Then Hit KeyPad <+> Key");
-  WriteCentred(7, "To DELETE a Module from Call List (On Right):");
-  WriteCentred(8, "HighLight Module Name on Left With Up/Down Keys");
-  WriteCentred(9, "Then Hit KeyPad <-> Key");
-  WriteCentred(11, "Hit <HOME> to Return to Menu");
-  SetColors(15, 1);
-  SetFullWindow();
+  ShowInstructions(13, 1, 67, 13,
+                   {{1, "Select Support Modules"},
+                    {3, "To ADD a Module to Call List (On Right):"},
+                    {4, "Highlight Module Name on Left With Up/Down Keys"},
+                    {5, "Then Hit KeyPad <+> Key"},
+                    {7, "To DELETE a Module from Call List (On Right):"},
+                    {8, "HighLight Module Name on Left With Up/Down Keys"},
+                    {9, "Then Hit KeyPad <-> Key"},
+                    {11, "Hit <HOME> to Return to Menu"}});
 
   RestoreRect(28, top, 42, bottom, list);
   ReverseVideo();
@@ -224,10 +218,7 @@ void EditModuleCalls(ModuleRecord& record) {
       Write(entry.name.view());
       NormalVideo();
     }
-    KeyCode key = 0;
-    do {
-      key = ReadKey();
-    } while (key != kc::kUp && key != kc::kDown && key != kc::kGreyPlus && key != kc::kGreyMinus && key != kc::kHome);
+    const KeyCode key = AwaitKey({kc::kUp, kc::kDown, kc::kGreyPlus, kc::kGreyMinus, kc::kHome});
     if (key == kc::kHome) break;
     if (count == 0) continue;  // nothing to choose from
     auto& flag = record.calls[static_cast<std::size_t>(index - 1)];
@@ -244,9 +235,9 @@ void EditModuleCalls(ModuleRecord& record) {
         break;
       case kc::kGreyPlus:
         if (entry.moduleType == module_type::Main) {
-          ShowRefusal(6, 74, "Can NOT Call a MAIN Module... Hit Any Key to Continue");
+          ShowRefusal(6, 16, 74, 18, "Can NOT Call a MAIN Module... Hit Any Key to Continue");
         } else if (TrimTrailingBlanks(entry.name.view()) == self) {
-          ShowRefusal(6, 74, "A Module Can't Call Itself ... Hit Any Key to Continue");
+          ShowRefusal(6, 16, 74, 18, "A Module Can't Call Itself ... Hit Any Key to Continue");
         } else {
           flag = 1;
           ShowCallList(record);

@@ -1,5 +1,4 @@
 #include "builder/module_list.h"
-#include "builder/popups.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -7,10 +6,11 @@
 #include <string_view>
 
 #include "builder/disk_menu.h"
-#include "builder/line_editor.h"
 #include "builder/model.h"
 #include "builder/module_detail.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
+#include "ui/popups.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -36,8 +36,6 @@ std::string_view TypeTag(std::int16_t moduleType) {
   return ModuleTypeTags[static_cast<std::size_t>(moduleType)];
 }
 
-KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key; }
-
 // One pass of the list editors' highlight loop: shows the item highlighted,
 // reads keys until one of the editor's (letters in upper case), and puts the
 // item back in the normal colours.
@@ -46,13 +44,7 @@ KeyCode AwaitListKey(int index, int column, std::string_view text, std::initiali
   ReverseVideo();
   Write(text);
   NormalVideo();
-  KeyCode key = 0;
-  for (;;) {
-    key = FoldCase(ReadKey());
-    bool wanted = false;
-    for (KeyCode k : keys) wanted = wanted || k == key;
-    if (wanted) break;
-  }
+  const KeyCode key = AwaitKey(keys);
   MoveCursor(column, index + kListRowOffset);
   Write(text);
   return key;
@@ -72,21 +64,11 @@ void MoveHighlight(KeyCode key, int& index, int count) {
 
 int Advance(int index, int count) { return index < count ? index + 1 : 1; }
 
-void InstructionBox(int right, int bottom, std::initializer_list<std::pair<int, std::string_view>> lines) {
-  SetColors(0, 3);
-  OpenBox(20, 8, right, bottom);
-  for (const auto& [row, text] : lines) WriteCentred(row, text);
-  SetFullWindow();
-  SetColors(15, 1);
-}
-
-
 // Edits the name of the table entry in place on the list row; a name left
 // blank empties the entry and its record.
 void EditEntryName(int position, int row) {
   ModuleTable& table = Table();
-  SavedRegion saved;
-  SaveRect(20, 8, 60, 17, saved);
+  SavedRect keysBox(20, 8, 60, 17);
   ShowLineEditKeys(20, 8);
   ModuleTableEntry& entry = table.Entry(position);
   EditLine(entry.name, 6, row, kNameColumn);
@@ -97,7 +79,6 @@ void EditEntryName(int position, int row) {
     ClearModuleRecord(record);
   }
   HideCursor();
-  RestoreRect(20, 8, 60, 17, saved);
 }
 
 void SetType(int position, std::int16_t moduleType) {
@@ -147,8 +128,7 @@ void DefineProgramStructure() {
   CommandBar bar;
   BuildCommandBar(bar, 6, 18, {"Edt_<N>ame", "Edt_<T>ype", "<S>elect_Mod", "<D>isk", "<H>elp", "<Q>uit"},
                   {"Add, Delete, or Edit the Program Module Names ", "Define or Change Program Module Types",
-                   "Select a Module for Further Definition",
-                   "Access the Disk to Read & Write Structure Def'n File",
+                   "Select a Module for Further Definition", "Access the Disk to Read & Write Structure Def'n File",
                    "Get Additional Information on What's Happening", "Quit This Menu and Exit Back to Main Menu"});
   DrawCommandBar(bar);
   std::int16_t selection = 1;
@@ -183,15 +163,16 @@ void DefineProgramStructure() {
 }
 
 void EditModuleNames(std::int16_t& count) {
-  InstructionBox(75, 22, {{1, "To EDIT; HighLight Module Name"},
-                          {2, "Using Up/Down Arrow Keys"},
-                          {3, "Hit <RETURN> and Edit Module Name"},
-                          {5, "To ADD a New Module Name"},
-                          {6, "Hit Keypad <+> Key"},
-                          {8, "To DELETE a Module,  Highlight Module Name,"},
-                          {9, "Hit <Return> to Enter Editor, Delete Module Name"},
-                          {10, "Exit Editor"},
-                          {13, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 75, 22,
+                   {{1, "To EDIT; HighLight Module Name"},
+                    {2, "Using Up/Down Arrow Keys"},
+                    {3, "Hit <RETURN> and Edit Module Name"},
+                    {5, "To ADD a New Module Name"},
+                    {6, "Hit Keypad <+> Key"},
+                    {8, "To DELETE a Module,  Highlight Module Name,"},
+                    {9, "Hit <Return> to Enter Editor, Delete Module Name"},
+                    {10, "Exit Editor"},
+                    {13, "Hit <HOME> to Return to Menu"}});
   count = CompactModuleTable();
   int index = 1;
   for (;;) {
@@ -212,25 +193,26 @@ void EditModuleNames(std::int16_t& count) {
     } else {
       char number[8];
       std::snprintf(number, sizeof number, "%2d", static_cast<int>(Table().capacity));
-      ShowRefusal(8, 72, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
+      ShowRefusal(8, 16, 72, 18, std::string("Sorry... Max Limit is ") + number + " Modules.  Hit Any Key to Continue");
     }
   }
   ClearArea(20, 8, 75, 22);
 }
 
 void EditModuleTypes(std::int16_t count) {
-  InstructionBox(65, 18, {{1, "Highlight With Up/Down Keys"},
-                          {3, "Hit the Following Letters to Define Type"},
-                          {5, "S = Subroutine "},
-                          {6, "F = Function   "},
-                          {7, "M = Main Module"},
-                          {9, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(20, 8, 65, 18,
+                   {{1, "Highlight With Up/Down Keys"},
+                    {3, "Hit the Following Letters to Define Type"},
+                    {5, "S = Subroutine "},
+                    {6, "F = Function   "},
+                    {7, "M = Main Module"},
+                    {9, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
     bool mainExists = false;
     for (int i = 1; i <= count; ++i) mainExists = mainExists || Table().Entry(i).moduleType == module_type::Main;
     const KeyCode key = AwaitListKey(index, kTypeColumn, TypeTag(Table().Entry(index).moduleType),
-                                     {kc::kUp, kc::kDown, kc::kHome, 'S', 'F', 'M'});
+                                     {kc::kUp, kc::kDown, kc::kHome, CharKey('S'), CharKey('F'), CharKey('M')});
     if (key == kc::kHome) break;
     if (key == kc::kUp || key == kc::kDown) {
       MoveHighlight(key, index, count);
@@ -248,7 +230,7 @@ void EditModuleTypes(std::int16_t count) {
       SetType(index, module_type::Main);
       for (auto& variable : Table().Record(index).variables) variable.usage = usage::Local;
     } else {
-      ShowRefusal(6, 74, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
+      ShowRefusal(6, 16, 74, 18, "Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue");
       continue;
     }
     WriteTypeTag(index);
@@ -259,9 +241,8 @@ void EditModuleTypes(std::int16_t count) {
 }
 
 void ChooseFunctionType(std::int16_t& moduleType) {
-  SavedRegion saved;
-  SaveRect(39, 12, 79, 25, saved);
-  SetColors(1, 7);
+  const SavedRect saved(39, 12, 79, 25);
+  SetColors(color::Blue, color::LightGrey);
   const Frame kept = GetWindowFrame();
   OpenBox(39, 12, 79, 25);
   WriteCentred(1, "Select The Function Type");
@@ -274,21 +255,17 @@ void ChooseFunctionType(std::int16_t& moduleType) {
   WriteCentred(9, "L = LOGICAL                  ");
   WriteCentred(10, "Z = COMPLEX                  ");
   WriteCentred(11, "X = Double Precision COMPLEX ");
-  std::int16_t chosen = 0;
-  while (chosen == 0) {
-    const KeyCode key = ReadKey();
-    if (key < 128) chosen = FunctionTypeForLetter(static_cast<char>(key));
-  }
-  moduleType = chosen;
+  const KeyCode key = AwaitKey(
+      {CharKey('R'), CharKey('D'), CharKey('I'), CharKey('S'), CharKey('C'), CharKey('L'), CharKey('Z'), CharKey('X')});
+  moduleType = FunctionTypeForLetter(static_cast<char>(key));
   SetWindowInside(kept);
-  SetColors(15, 1);
-  RestoreRect(39, 12, 79, 25, saved);
+  SetColors(color::White, color::Blue);
 }
 
 void SelectModule(std::int16_t count) {
-  InstructionBox(65, 14, {{1, "Highlight With Up/Down Keys"},
-                          {2, "Hit <RETURN> to Select Module"},
-                          {4, "Hit <HOME> to Return to Menu"}});
+  ShowInstructions(
+      20, 8, 65, 14,
+      {{1, "Highlight With Up/Down Keys"}, {2, "Hit <RETURN> to Select Module"}, {4, "Hit <HOME> to Return to Menu"}});
   int index = 1;
   for (;;) {
     const KeyCode key =
@@ -304,7 +281,7 @@ void SelectModule(std::int16_t count) {
 }
 
 void ShowStructureHelp() {
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   OpenBox(20, 8, 75, 23);
   ReverseVideo();
   WriteCentred(1, " PROGRAM STRUCTURE DEFINITION ");
@@ -318,7 +295,7 @@ void ShowStructureHelp() {
   WriteCentred(11, "Use <S>elect Module to do #2");
   WriteCentred(13, "Hit any Key to Continue");
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ClearArea(20, 8, 75, 23);
   SetFullWindow();
 }

@@ -32,7 +32,7 @@ class PageEditor {
     insert_ = true;
     InsertCursor();
     RestoreCursor();
-    KeyCode key = 0;
+    KeyCode key{};
     do {
       MoveCursor(column_, row_);
       key = ReadKey();
@@ -193,7 +193,7 @@ class PageEditor {
         RestoreCursor();
         break;
       default:
-        if (key >= 32 && key <= 126) Type(static_cast<char>(key));
+        if (IsTextKey(key)) Type(static_cast<char>(key));
         break;
     }
   }

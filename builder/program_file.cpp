@@ -12,10 +12,10 @@ namespace builder {
 void WriteProgramFile() {
   BuilderState& state = State();
   const std::string name = state.programFileName.str();
-  if (!ConfirmOverwrite(name)) return;
+  if (RefuseSpecialFile(name) || !ConfirmOverwrite(name)) return;
   auto writer = host::Files().CreateForWriting(name);
   if (!writer) {
-    ShowCannotCreate(name);
+    if (!RefuseSpecialFile(name)) ShowCannotCreate(name);
     return;
   }
   const std::string text = GenerateProgramSource(state);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "builder/disk_menu.h"
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 #include "builder/model.h"
 #include "builder/program_file.h"
 #include "ui/screen.h"

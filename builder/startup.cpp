@@ -1,10 +1,10 @@
 #include "builder/startup.h"
 
-#include "builder/line_editor.h"
 #include "builder/main_menu.h"
 #include "builder/model.h"
 #include "host/dirs.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
 #include "ui/screen.h"
 
 namespace builder {
@@ -16,8 +16,7 @@ namespace {
 bool IsYes(KeyCode key) { return key == 'Y' || key == 'y'; }
 
 // Asks for one identity field until the user confirms it.
-void AskField(std::string_view prompt, std::string_view echo, FixedString<78>& value, int maxLength,
-              int column) {
+void AskField(std::string_view prompt, std::string_view echo, FixedString<78>& value, int maxLength, int column) {
   for (;;) {
     ClearWindow();
     MoveCursor(2, 1);
@@ -37,9 +36,9 @@ void AskField(std::string_view prompt, std::string_view echo, FixedString<78>& v
 }  // namespace
 
 void ShowBuilderIntroduction() {
-  SetColors(7, 0);
+  SetColors(color::LightGrey, color::Black);
   ClearWindow();
-  SetColors(15, 3);
+  SetColors(color::White, color::Cyan);
   OpenBox(1, 4, 80, 22);
   const struct {
     int row;
@@ -64,19 +63,19 @@ void ShowBuilderIntroduction() {
     Write(line.text);
   }
   SetFullWindow();
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   MoveCursor(1, 24);
   Write("*** Hit any Key to Continue *** ");
   ReadKey();
 }
 
 void AskUserIdentity(FixedString<78>& userName, FixedString<78>& officeSymbol, FixedString<78>& dateText) {
-  SetColors(0, 3);
+  SetColors(color::Black, color::Cyan);
   OpenBox(1, 24, 80, 28);
   WriteCentred(1, "You will be prompted for your Name and Office Symbol.");
   WriteCentred(2, "This information will be used in your Program Documentation");
   WriteCentred(3, "Block...  Please be precise.  Thank You");
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   SetFullWindow();
   OpenBox(1, 30, 80, 35);
   userName = "";
@@ -121,7 +120,7 @@ void SetUpModuleStore() {
     SetFullWindow();
     return;
   }
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   Beep();
   OpenBox(15, 6, 65, 11);
   WriteCentred(1, "There is NOT Enough Memory to Run Program");

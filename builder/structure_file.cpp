@@ -30,10 +30,10 @@ void ReadStructureFile() {
 void WriteStructureFile() {
   BuilderState& state = State();
   const std::string name = state.structureFileName.str();
-  if (!ConfirmOverwrite(name)) return;
+  if (RefuseSpecialFile(name) || !ConfirmOverwrite(name)) return;
   auto writer = host::Files().CreateForWriting(name);
   if (!writer) {
-    ShowCannotCreate(name);
+    if (!RefuseSpecialFile(name)) ShowCannotCreate(name);
     return;
   }
   const int n = CompactModuleTable(state.modules);

@@ -1,15 +1,17 @@
 #include "builder/variable_editor.h"
-#include "builder/popups.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "builder/line_editor.h"
 #include "builder/module_detail.h"
 #include "ui/boxes.h"
+#include "ui/line_editor.h"
+#include "ui/popups.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -43,23 +45,6 @@ std::string_view TypeText(std::int16_t varType) {
 std::string_view UsageText(std::int16_t usage) {
   if (usage < usage::Input || usage > usage::Local) return UsageNames[usage::Local];
   return UsageNames[static_cast<std::size_t>(usage)];
-}
-
-KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 'a' + 'A') : key; }
-
-// Reads keys (letters in upper case) until one of the set.
-KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
-  for (;;) {
-    const KeyCode key = FoldCase(ReadKey());
-    if (std::find(keys.begin(), keys.end(), key) != keys.end()) return key;
-  }
-}
-
-void OpenInstructions(int left, int top, int right, int bottom,
-                      std::initializer_list<std::pair<int, std::string_view>> lines) {
-  SetColors(0, 3);
-  OpenBox(left, top, right, bottom);
-  for (const auto& [row, text] : lines) WriteCentred(row, text);
 }
 
 enum class Field { Name, Type, Use, Description };
@@ -170,10 +155,9 @@ class VariableList {
 
   // Every row of the view again, the instruction box kept as it is.
   void Redraw() const {
-    SavedRegion box;
-    if (Narrow()) SaveRect(39, 12, 80, boxBottom_, box);
+    std::optional<SavedRect> box;
+    if (Narrow()) box.emplace(39, 12, 80, boxBottom_);
     for (int r = 1; r <= VariableListRows; ++r) ShowRow(Offset() + r, r);
-    if (Narrow()) RestoreRect(39, 12, 80, boxBottom_, box);
   }
 
   // Home: the list from slot 1 and the full-screen window.
@@ -214,8 +198,17 @@ void MakeBlank(VariableEntry& v) { v = VariableEntry{}; }
 
 bool StartsWithIToN(std::string_view name) {
   if (name.empty()) return false;
-  const char c = static_cast<char>(FoldCase(static_cast<unsigned char>(name[0])));
+  const char c = static_cast<char>(FoldCase(CharKey(name[0])));
   return c >= 'I' && c <= 'N';
+}
+
+// Edits a variable's name on its list row, the line editor's keys shown
+// beside it meanwhile.
+void EditName(VariableEntry& v, int listRow) {
+  const SavedRect keysBox(30, 15, 70, 24);
+  ShowLineEditKeys(30, 15);
+  EditLine(v.name, kNameWidth, listRow, kNameColumn - 1);
+  HideCursor();
 }
 
 int ClampCount(int count) { return std::clamp(count, 0, MaxVariables); }
@@ -225,13 +218,11 @@ int ClampCount(int count) { return std::clamp(count, 0, MaxVariables); }
 // moves down), Home ends; other keys are ignored.
 template <typename Apply>
 void ChooseByLetter(VariableList& list, std::int16_t count, std::string_view letters, Apply apply) {
+  std::vector<KeyCode> keys = {kc::kUp, kc::kDown, kc::kHome};
+  for (char letter : letters) keys.push_back(CharKey(letter));
   while (count > 0) {
     list.WriteField(true);
-    KeyCode key = 0;
-    do {
-      key = FoldCase(ReadKey());
-    } while (key != kc::kUp && key != kc::kDown && key != kc::kHome &&
-             (key == 0 || key > 255 || letters.find(static_cast<char>(key)) == std::string_view::npos));
+    const KeyCode key = AwaitKey(keys);
     if (key == kc::kHome) break;
     if (key == kc::kUp) {
       list.Up();
@@ -347,7 +338,7 @@ void DeclareVariables(ModuleRecord& record) {
 void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
   count = CompactVariableList(record);
   VariableList list(record, count, Field::Name, 25);
-  OpenInstructions(39, 12, 79, 25,
+  ShowInstructions(39, 12, 79, 25,
                    {{1, "To EDIT; HighLight Variable Name"},
                     {2, "Using Up/Down Arrow Keys"},
                     {3, "Hit <RETURN> and Edit Variable Name"},
@@ -357,7 +348,7 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
                     {9, "Hit Keypad <-> Key"},
                     {12, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
 
   for (;;) {
     KeyCode key = kc::kGreyPlus;
@@ -373,12 +364,7 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
     } else if (key == kc::kEnter) {
       list.WriteField(false);
       VariableEntry& v = Slot(record, list.cur);
-      SavedRegion keys;
-      SaveRect(30, 15, 70, 24, keys);
-      ShowLineEditKeys(30, 15);
-      EditLine(v.name, kNameWidth, list.row, kNameColumn - 1);
-      HideCursor();
-      RestoreRect(30, 15, 70, 24, keys);
+      EditName(v, list.row);
       if (IsBlank(v.name)) MakeBlank(v);
       const std::int16_t now = CompactVariableList(record);
       if (now != count) {
@@ -408,28 +394,13 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
         list.Redraw();
       }
       VariableEntry& v = Slot(record, list.cur);
-      SavedRegion keys;
-      SaveRect(30, 15, 70, 24, keys);
-      ShowLineEditKeys(30, 15);
-      EditLine(v.name, kNameWidth, list.row, kNameColumn - 1);
-      HideCursor();
-      RestoreRect(30, 15, 70, 24, keys);
+      EditName(v, list.row);
       if (StartsWithIToN(v.name.view())) v.varType = fortran_type::Integer4;
       count = CompactVariableList(record);
       list.SetCount(count);
       if (list.cur <= count) list.ShowNarrowRow();
     } else {
-      Beep();
-      SavedRegion saved;
-      SaveRect(8, 16, 72, 18, saved);
-      const Frame kept = GetWindowFrame();
-      SetColors(15, 4);
-      OpenBox(8, 16, 72, 18);
-      WriteCentred(1, "Sorry... Max Limit is 50 Variables.  Hit Any Key to Continue");
-      ReadKey();
-      SetColors(15, 1);
-      SetWindowInside(kept);
-      RestoreRect(8, 16, 72, 18, saved);
+      ShowRefusal(8, 16, 72, 18, "Sorry... Max Limit is 50 Variables.  Hit Any Key to Continue");
     }
   }
   list.End();
@@ -438,7 +409,7 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
 void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
   count = static_cast<std::int16_t>(ClampCount(count));
   VariableList list(record, count, Field::Type, 27);
-  OpenInstructions(39, 12, 79, 27,
+  ShowInstructions(39, 12, 79, 27,
                    {{1, "Highlight With Up/Down Keys"},
                     {3, "Hit the Following Letters to Declare Type"},
                     {5, "R = REAL*4 (Single Precision)"},
@@ -451,7 +422,7 @@ void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
                     {12, "X = Double Precision COMPLEX "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ChooseByLetter(list, count, "RDISLCZX",
                  [&](char letter) { Slot(record, list.cur).varType = FortranTypeForLetter(letter); });
   list.End();
@@ -459,21 +430,12 @@ void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
 
 void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
   if (record.moduleType == module_type::Main) {
-    Beep();
-    SavedRegion saved;
-    SaveRect(2, 12, 79, 14, saved);
-    SetColors(15, 4);
-    OpenBox(2, 12, 79, 14);
-    WriteCentred(1, "All Variables are LOCAL in Main Module... Hit Any Key to Continue");
-    ReadKey();
-    SetFullWindow();
-    RestoreRect(2, 12, 79, 14, saved);
-    SetColors(15, 1);
+    ShowRefusal(2, 12, 79, 14, "All Variables are LOCAL in Main Module... Hit Any Key to Continue");
     return;
   }
   count = static_cast<std::int16_t>(ClampCount(count));
   VariableList list(record, count, Field::Use, 27);
-  OpenInstructions(39, 12, 79, 27,
+  ShowInstructions(39, 12, 79, 27,
                    {{1, "Highlight With Up/Down Keys"},
                     {3, "Select These Keys to Declare"},
                     {5, "I = INPUT Variable - Passed In "},
@@ -484,7 +446,7 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
                     {12, "                     in Module "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ChooseByLetter(list, count, "IOL", [&](char letter) { Slot(record, list.cur).usage = UsageForLetter(letter); });
   list.End();
 }
@@ -492,16 +454,14 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
 void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
   count = static_cast<std::int16_t>(ClampCount(count));
   VariableList list(record, count, Field::Description, 0);
-  SetColors(0, 3);
-  SavedRegion corner;
-  SaveRect(40, 1, 80, 7, corner);
-  OpenBox(40, 1, 80, 7);
-  WriteCentred(1, "To EDIT; HighLight Description");
-  WriteCentred(2, "Using Up/Down Arrow Keys");
-  WriteCentred(3, "Hit <RETURN> and Edit Description");
-  WriteCentred(5, "Hit <HOME> to Return to Menu");
+  SavedRect corner(40, 1, 80, 7);
+  ShowInstructions(40, 1, 80, 7,
+                   {{1, "To EDIT; HighLight Description"},
+                    {2, "Using Up/Down Arrow Keys"},
+                    {3, "Hit <RETURN> and Edit Description"},
+                    {5, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   for (;;) {
     list.WriteField(true);
     const KeyCode key = AwaitKey({kc::kEnter, kc::kUp, kc::kDown, kc::kHome});
@@ -512,17 +472,17 @@ void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
       list.Down();
     } else {
       list.WriteField(false);
-      SavedRegion keys;
-      SaveRect(30, 1, 70, 10, keys);
-      ShowLineEditKeys(30, 1);
-      EditLine(Slot(record, list.cur).description, kDescriptionWidth, list.row, kDescriptionColumn - 1);
-      HideCursor();
-      RestoreRect(30, 1, 70, 10, keys);
+      {
+        const SavedRect keysBox(30, 1, 70, 10);
+        ShowLineEditKeys(30, 1);
+        EditLine(Slot(record, list.cur).description, kDescriptionWidth, list.row, kDescriptionColumn - 1);
+        HideCursor();
+      }
       list.Down();
     }
   }
   list.End();
-  RestoreRect(40, 1, 80, 7, corner);
+  corner.Restore();
 }
 
 void ShowVariableHelp() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <vector>
 
@@ -112,16 +113,74 @@ std::optional<std::string> PosixDirectoryService::CurrentDirectory() {
 
 bool PosixDirectoryService::SelectDrive(char) { return false; }
 
+namespace {
+
+// Opens the directory a path names, however long the path: the system takes
+// at most PATH_MAX characters at a time, so a longer one is followed in
+// pieces that end at a slash, each from the directory the one before
+// reached. The result is the same as the system's own lookup of the whole
+// path. -1 with errno set when it names no directory that can be reached.
+int OpenDirectory(std::string_view path) {
+  int fd = AT_FDCWD;
+  if (!path.empty() && path.front() == '/') {
+    fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return fd;
+  }
+  constexpr std::size_t kPiece = PATH_MAX - 1;
+  while (!path.empty()) {
+    std::string_view piece = path;
+    if (piece.size() > kPiece) {
+      const auto slash = path.substr(0, kPiece + 1).rfind('/');
+      if (slash == std::string_view::npos || slash == 0) {
+        if (fd != AT_FDCWD) ::close(fd);
+        errno = ENAMETOOLONG;
+        return -1;
+      }
+      piece = path.substr(0, slash);
+    }
+    path.remove_prefix(piece.size());
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const int next = ::openat(fd, std::string(piece).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    if (fd != AT_FDCWD) ::close(fd);
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    fd = next;
+  }
+  return fd;
+}
+
+}  // namespace
+
 bool PosixDirectoryService::ChangeDirectory(std::string_view path) {
-  if (HasDrivePrefix(path)) return false;
-  const std::string p(path);
-  return !p.empty() && ::chdir(p.c_str()) == 0;
+  if (HasDrivePrefix(path) || path.empty()) return false;
+  const int fd = OpenDirectory(path);
+  if (fd < 0) return false;
+  const bool changed = fd == AT_FDCWD || ::fchdir(fd) == 0;
+  if (fd != AT_FDCWD) ::close(fd);
+  return changed;
 }
 
 bool PosixDirectoryService::CreateDirectory(std::string_view path) {
   if (HasDrivePrefix(path)) return false;
-  const std::string p(path);
-  return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  if (path.empty()) return false;
+  // The new directory's name, made in its parent.
+  const auto slash = path.rfind('/');
+  const std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (name.empty()) return false;  // the root
+  int parent = AT_FDCWD;
+  if (slash != std::string_view::npos) {
+    parent = OpenDirectory(slash == 0 ? std::string_view("/") : path.substr(0, slash));
+    if (parent < 0) return false;
+  }
+  const bool made = ::mkdirat(parent, name.c_str(), 0777) == 0;
+  if (parent != AT_FDCWD) ::close(parent);
+  return made;
 }
 
 std::unique_ptr<DirectorySearch> PosixDirectoryService::StartSearch(std::string_view mask) {

@@ -1,6 +1,8 @@
 #include "host/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -91,11 +94,86 @@ class PosixFileReader : public FileReader {
 
 }  // namespace
 
+namespace {
+
+// The name of the directory part ("" for the current directory) and of the
+// file part of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The path with every symbolic link at its end followed to what it names;
+// nullopt (errno ELOOP) for a chain that does not end.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return path;
+    if (static_cast<std::size_t>(n) >= buffer.size()) continue;  // grew meanwhile: read it again
+    const std::string target(buffer.data(), static_cast<std::size_t>(n));
+    path = (target.empty() || target.front() == '/') ? target : SplitPath(path).first + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True for ".BASE.<digits>.<digits>.tmp", the name of a temporary file
+// that a write of BASE makes.
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  if (name.size() < base.size() + 2 || name[0] != '.' || name.substr(1, base.size()) != base) return false;
+  name.remove_prefix(base.size() + 1);
+  for (int field = 0; field < 2; ++field) {
+    if (name.empty() || name[0] != '.') return false;
+    name.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+    if (digits == 0) return false;
+    name.remove_prefix(digits);
+  }
+  return name == ".tmp";
+}
+
+// Removes the temporary files of earlier writes of the name that no writer
+// holds locked: those of a write that was killed. A process id in the name
+// proves nothing (ids are reused, directories shared); the lock does.
+void RemoveAbandonedTemporaries(const std::string& dir, const std::string& base) {
+  const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return;
+  DIR* listing = ::fdopendir(dirFd);
+  if (listing == nullptr) {
+    ::close(dirFd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named)) {
+      ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+}  // namespace
+
 class PosixFileWriter : public FileWriter {
  public:
   PosixFileWriter(PosixFileService& service, std::string path, std::string tempPath, int fd)
       : service_(service), path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
   ~PosixFileWriter() override { Abandon(); }
+  PosixFileWriter(const PosixFileWriter&) = delete;
+  PosixFileWriter& operator=(const PosixFileWriter&) = delete;
 
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (fd_ < 0 || failed_) return false;
@@ -106,6 +184,8 @@ class PosixFileWriter : public FileWriter {
       size = *space;
       full = true;
     }
+    // A file-size limit fails the write with EFBIG (SIGXFSZ is ignored by
+    // the program), like a full disk.
     if (!WriteAll(fd_, bytes.data(), size)) failed_ = true;
     if (space) *space -= size;
     if (full) {
@@ -116,30 +196,42 @@ class PosixFileWriter : public FileWriter {
   }
 
   // The data reaches the disk before the rename, so that after a crash the
-  // name holds either the old file or the whole new one.
+  // name holds either the old file or the whole new one. The lock on the
+  // temporary file is held until it has its final name.
   bool Commit() override {
     if (fd_ < 0) return false;
     bool ok = !failed_ && !service_.faults_.failCommit;
     if (ok) ok = ::fsync(fd_) == 0;
-    if (::close(fd_) != 0) ok = false;
-    fd_ = -1;
-    if (ok && ::rename(tempPath_.c_str(), path_.c_str()) == 0) {
+    // What took the name meanwhile is replaced only when it is a regular
+    // file too.
+    struct stat now {};
+    if (ok && ::lstat(path_.c_str(), &now) == 0 && !S_ISREG(now.st_mode)) ok = false;
+    if (ok) ok = ::rename(tempPath_.c_str(), path_.c_str()) == 0;
+    if (ok) {
       tempPath_.clear();
-      return true;
+      SyncDirectory();
     }
-    ::unlink(tempPath_.c_str());
-    tempPath_.clear();
-    return false;
+    Abandon();
+    return ok;
   }
 
   void Abandon() override {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
     tempPath_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
 
  private:
+  // The rename itself reaches the disk.
+  void SyncDirectory() const {
+    const std::string dir = SplitPath(path_).first;
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+  }
+
   PosixFileService& service_;
   std::string path_;
   std::string tempPath_;
@@ -149,12 +241,20 @@ class PosixFileWriter : public FileWriter {
 
 bool PosixFileService::Exists(std::string_view path) {
   struct stat st {};
-  return ::lstat(PathOf(path).c_str(), &st) == 0;
+  return ::stat(PathOf(path).c_str(), &st) == 0;
+}
+
+FileKind PosixFileService::KindOf(std::string_view path) {
+  struct stat st {};
+  if (::stat(PathOf(path).c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  return FileKind::Special;
 }
 
 std::unique_ptr<FileReader> PosixFileService::OpenForReading(std::string_view path) {
   // Non-blocking, so that a pipe without a writer cannot hang the program.
-  const int fd = ::open(PathOf(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(PathOf(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -184,41 +284,66 @@ std::unique_ptr<FileWriter> PosixFileService::CreateForWriting(std::string_view 
     errno = EACCES;
     return nullptr;
   }
-  std::string path = PathOf(pathText);
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  // Through a symbolic link the file it names is written, beside itself,
+  // and the link stays; a dangling link creates the file it names.
+  const auto followed = FollowLinks(PathOf(pathText));
+  if (!followed) return nullptr;
+  std::string path = *followed;
+  const auto [dir, base] = SplitPath(path);
   if (base.empty() || base == "." || base == "..") {
     errno = EISDIR;
     return nullptr;
   }
-  // An existing file is replaced only where it could be written: not a
-  // directory, not a read-only file.
+  // An existing file is replaced only where it is a regular file that could
+  // be written: not a directory, not a read-only file, not a pipe, device
+  // or socket.
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0) {
+  const bool replacing = ::lstat(path.c_str(), &old) == 0;
+  if (!replacing && errno != ENOENT) return nullptr;
+  if (replacing) {
     if (S_ISDIR(old.st_mode)) {
       errno = EISDIR;
       return nullptr;
     }
-    if (S_ISREG(old.st_mode) && ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+    if (!S_ISREG(old.st_mode)) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    if ((old.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
       errno = EACCES;
       return nullptr;
     }
   }
+  RemoveAbandonedTemporaries(dir, base);
   // A hidden temporary file in the same directory, so the rename stays on
-  // one file system and directory listings do not show it.
+  // one file system and directory listings do not show it. It is locked
+  // while it is written, so that no later write takes it for abandoned.
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temp =
         dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
-    // A replaced file keeps its permissions.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    // Another write may have taken the new file for abandoned between its
+    // creation and the lock, and removes it: then it is left to that write
+    // and another name is taken. (Where the file system has no locks, no
+    // write can remove another's file either.)
+    struct stat made {};
+    struct stat named {};
+    const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (taken || ::fstat(fd, &made) != 0 || ::lstat(temp.c_str(), &named) != 0 || !SameFile(made, named)) {
+      ::close(fd);
+      continue;
+    }
+    // A replaced file keeps its owner where the system allows it, and its
+    // permissions.
+    if (replacing) {
+      if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) (void)::fchown(fd, old.st_uid, old.st_gid);
+      (void)::fchmod(fd, old.st_mode & 07777);
+    }
     return std::make_unique<PosixFileWriter>(*this, std::move(path), temp, fd);
   }
   return nullptr;

@@ -2,7 +2,9 @@
 // writing a file safely (into a temporary file beside it, renamed over the
 // old one only when everything is written), removing files and testing that
 // they exist. Paths are passed as the program holds them (relative to the
-// current directory, or absolute).
+// current directory, or absolute). A symbolic link stands for the file it
+// names: writing through it replaces (or creates) that file and keeps the
+// link.
 #pragma once
 
 #include <cstddef>
@@ -45,17 +47,29 @@ class FileWriter {
   virtual void Abandon() = 0;
 };
 
+// What a name stands for, symbolic links followed.
+enum class FileKind {
+  Missing,    // nothing (or a link that names nothing)
+  Regular,    // a file that can be replaced
+  Directory,  // never replaced
+  Special,    // a pipe, a device or a socket: never replaced
+};
+
 class FileService {
  public:
   virtual ~FileService() = default;
-  // True when something exists under the name.
+  // True when a file or directory can be found under the name (a link
+  // counts as what it names, so a dangling link finds nothing).
   virtual bool Exists(std::string_view path) = 0;
+  virtual FileKind KindOf(std::string_view path) = 0;
   // nullptr when the file cannot be opened for reading.
   virtual std::unique_ptr<FileReader> OpenForReading(std::string_view path) = 0;
   // The whole file, or nullopt when it cannot be read.
   virtual std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) = 0;
   // nullptr when the file cannot be created (no such directory, no right to
-  // write there).
+  // write there, a read-only file, a directory) or when the name stands for
+  // something that is not a regular file. Temporary files of earlier writes
+  // of the same name that no writer holds any more are removed first.
   virtual std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) = 0;
   // True when the file was removed.
   virtual bool Remove(std::string_view path) = 0;
@@ -77,6 +91,7 @@ class PosixFileService : public FileService {
   };
 
   bool Exists(std::string_view path) override;
+  FileKind KindOf(std::string_view path) override;
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
   std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) override;
   std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) override;

@@ -7,16 +7,20 @@
 namespace host {
 
 void HeadlessHost::Keys(std::initializer_list<std::uint16_t> words) {
-  for (auto w : words) script_.push_back(w);
+  for (auto w : words) script_.push_back({false, w});
 }
 
 void HeadlessHost::Keys(const std::vector<std::uint16_t>& words) {
-  for (auto w : words) script_.push_back(w);
+  for (auto w : words) script_.push_back({false, w});
+}
+
+void HeadlessHost::Ticks(int count) {
+  for (int i = 0; i < count; ++i) script_.push_back({true, 0});
 }
 
 void HeadlessHost::Type(std::string_view text) { Keys(pc::key::TextWords(text)); }
 
-void HeadlessHost::Present(pc::Machine&) { ++presents_; }
+void HeadlessHost::Present(const pc::Machine&) { ++presents_; }
 
 void HeadlessHost::PumpKeys(pc::Machine&) {}
 
@@ -24,9 +28,25 @@ void HeadlessHost::WaitForKey(pc::Machine& machine) {
   Present(machine);
   ++waits_;
   if (machine.KeyWaiting()) return;
+  while (!script_.empty() && script_.front().tick) script_.pop_front();
   if (script_.empty()) throw Interrupted("key script exhausted");
-  machine.PushKey(script_.front());
+  machine.PushKey(script_.front().word);
   script_.pop_front();
+}
+
+bool HeadlessHost::WaitForKeyFor(pc::Machine& machine, int timeout_ms) {
+  Present(machine);
+  ++waits_;
+  if (machine.KeyWaiting()) return true;
+  if (script_.empty()) throw Interrupted("key script exhausted");
+  const Entry next = script_.front();
+  script_.pop_front();
+  if (next.tick) {
+    elapsed_ms_ += timeout_ms > 0 ? timeout_ms : 0;
+    return false;
+  }
+  machine.PushKey(next.word);
+  return true;
 }
 
 std::string RowText(const pc::Machine& m, int page, int row, int left, int right) {

@@ -27,7 +27,7 @@ class Host {
   virtual void SetRequiredSize(int columns, int rows) = 0;
 
   // Shows the model's current screen (text page or graphics page).
-  virtual void Present(pc::Machine& machine) = 0;
+  virtual void Present(const pc::Machine& machine) = 0;
 
   // Moves keys that have already arrived into the machine's keyboard buffer,
   // without waiting.
@@ -37,12 +37,17 @@ class Host {
   // machine's keyboard buffer. Throws Interrupted when it cannot go on.
   virtual void WaitForKey(pc::Machine& machine) = 0;
 
+  // As WaitForKey, but gives up after timeout_ms: true when a key word is in
+  // the machine's keyboard buffer, false when the time ran out first. Sleeps
+  // while it waits (for animations that go on until a key is pressed).
+  virtual bool WaitForKeyFor(pc::Machine& machine, int timeout_ms) = 0;
+
   // Rings the bell for a beep of the speaker.
   virtual void Bell() = 0;
 
   // Gives the terminal to a child program (normal mode) and takes it back.
   virtual void SuspendForChild() = 0;
-  virtual void ResumeAfterChild(pc::Machine& machine) = 0;
+  virtual void ResumeAfterChild(const pc::Machine& machine) = 0;
 
   // Gives the terminal back to the shell for good; idempotent.
   virtual void Shutdown() = 0;

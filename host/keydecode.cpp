@@ -12,6 +12,8 @@ namespace {
 constexpr char kEscByte = 0x1B;
 // Longest escape sequence accepted; anything longer is garbage and swallowed.
 constexpr std::size_t kMaxSequence = 32;
+// Longest string answer (DCS, OSC, APC) accepted.
+constexpr std::size_t kMaxString = 4096;
 
 // The keys that arrive as escape sequences.
 enum class Key {
@@ -364,7 +366,39 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     return swallow(i);
   }
   const std::size_t used = i + 1;
+  if (private_marker && intro == '[') {
+    // An answer of the terminal.
+    TerminalReply reply;
+    reply.bytes = std::string(bytes.substr(0, used));
+    if (!intermediate && bytes[2] == '?' && (final == 'c' || final == 'u')) {
+      reply.kind = final == 'c' ? TerminalReply::Kind::DeviceAttributes : TerminalReply::Kind::KeyboardFlags;
+      reply.parameters.assign(params.begin(),
+                              params.begin() + static_cast<std::ptrdiff_t>(std::min(count, params.size())));
+      if (count > params.size()) {
+        // More numbers than kept for keys: read them all.
+        reply.parameters.clear();
+        int value = 0;
+        for (std::size_t k = 3; k + 1 < used; ++k) {
+          const char c = bytes[k];
+          if (c == ';') {
+            reply.parameters.push_back(value);
+            value = 0;
+          } else if (c >= '0' && c <= '9' && value < 100000) {
+            value = value * 10 + (c - '0');
+          }
+        }
+        reply.parameters.push_back(value);
+      }
+    }
+    return {used, std::nullopt, std::move(reply)};
+  }
   if (private_marker || intermediate) return swallow(used);
+  if (intro == '[' && final == 't') {
+    // Window reports (ESC [ 4 ; height ; width t and its kin): no key ends so.
+    TerminalReply reply;
+    reply.bytes = std::string(bytes.substr(0, used));
+    return {used, std::nullopt, std::move(reply)};
+  }
 
   int number = 0;
   int modifier_param = 1;
@@ -381,6 +415,25 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
   return {used, Lookup(intro, number, static_cast<char>(final), modifiers)};
 }
 
+// ESC P, ESC ], ESC _, ESC ^ or ESC X and a string up to ST (ESC \) or, for
+// OSC, BEL: a string answer of the terminal. Without a terminator by the
+// time the input goes quiet, the Alt chord of the letter.
+DecodeStep DecodeString(std::string_view bytes, bool timed_out) {
+  const char kind = bytes[1];
+  for (std::size_t i = 2; i < bytes.size() && i < kMaxString; ++i) {
+    std::size_t end = 0;
+    if (bytes[i] == '\a' && kind == ']') end = i + 1;
+    if (bytes[i] == kEscByte && i + 1 < bytes.size() && bytes[i + 1] == '\\') end = i + 2;
+    if (end == 0) continue;
+    TerminalReply reply;
+    reply.bytes = std::string(bytes.substr(0, end));
+    return {end, std::nullopt, std::move(reply)};
+  }
+  if (bytes.size() >= kMaxString) return {kMaxString, std::nullopt};
+  if (!timed_out) return {};
+  return {2, AltChord(static_cast<unsigned char>(kind))};
+}
+
 DecodeStep DecodeEscape(std::string_view bytes, bool timed_out) {
   if (bytes.size() == 1) {
     if (timed_out) return {1, pc::key::kEsc};
@@ -388,6 +441,11 @@ DecodeStep DecodeEscape(std::string_view bytes, bool timed_out) {
   }
   const auto next = static_cast<unsigned char>(bytes[1]);
   if (next == '[' || next == 'O') return DecodeSequence(bytes, timed_out);
+  if (next == 'P' || next == ']' || next == '_' || next == '^' || next == 'X') {
+    // Typed, these are Alt chords: two bytes and then quiet.
+    if (bytes.size() == 2) return timed_out ? DecodeStep{2, AltChord(next)} : DecodeStep{};
+    return DecodeString(bytes, timed_out);
+  }
   if (next >= 0x20 && next <= 0x7E) return {2, AltChord(next)};
   // Esc followed by Esc, a control key or a non-ASCII byte: Esc on its own,
   // and the next key is decoded after it.
@@ -434,16 +492,24 @@ DecodeStep DecodeKey(std::string_view bytes, bool timed_out) {
   return DecodeUtf8(bytes, timed_out);
 }
 
-std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out) {
-  std::vector<std::uint16_t> words;
+std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out) {
+  std::vector<InputEvent> events;
   std::size_t at = 0;
   while (at < pending.size()) {
-    const DecodeStep step = DecodeKey(std::string_view(pending).substr(at), timed_out);
+    DecodeStep step = DecodeKey(std::string_view(pending).substr(at), timed_out);
     if (step.consumed == 0) break;
     at += step.consumed;
-    if (step.word) words.push_back(*step.word);
+    if (step.word || step.reply) events.push_back({step.word, std::move(step.reply)});
   }
   pending.erase(0, at);
+  return events;
+}
+
+std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out) {
+  std::vector<std::uint16_t> words;
+  for (const InputEvent& e : DecodeInput(pending, timed_out)) {
+    if (e.word) words.push_back(*e.word);
+  }
   return words;
 }
 

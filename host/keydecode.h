@@ -18,6 +18,14 @@
 // keypad: Alt+'+' or Alt+'=' and F12 give grey plus; Alt+'-' and F11 give
 // grey minus.
 // A sequence the table does not know is swallowed whole and gives no key.
+//
+// The terminal's answers to the host's questions arrive among the keys; they
+// are decoded here too, as replies, never as keys: the device attributes
+// (ESC [ ? Ps ; ... c), the keyboard protocol's flags (ESC [ ? flags u), other
+// private-marker CSI answers, and the string answers (DCS ESC P, OSC ESC ],
+// APC ESC _, PM ESC ^, SOS ESC X, up to ST or, for OSC, BEL). A string start
+// that no terminator follows before the input goes quiet is the Alt chord
+// of its letter, which the same bytes are when typed.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -33,12 +42,35 @@ namespace host {
 // the Esc key.
 inline constexpr int kEscapeWaitMs = 25;
 
+// An answer of the terminal.
+struct TerminalReply {
+  enum class Kind {
+    DeviceAttributes,  // ESC [ ? ... c: parameters are its numbers
+    KeyboardFlags,     // ESC [ ? flags u: parameters[0] the flags
+    Other,             // any other answer, given whole in bytes
+  };
+  Kind kind = Kind::Other;
+  std::vector<int> parameters;
+  std::string bytes;  // the answer as it came
+};
+
 struct DecodeStep {
+  DecodeStep() = default;
+  DecodeStep(std::size_t n, std::optional<std::uint16_t> w, std::optional<TerminalReply> r = std::nullopt)
+      : consumed(n), word(w), reply(std::move(r)) {}
   // Bytes taken from the front of the input; 0 when the input ends inside a
   // sequence and more bytes may still come.
   std::size_t consumed = 0;
   // The key's word; empty when the bytes were swallowed without a key.
   std::optional<std::uint16_t> word;
+  // Set when the bytes were an answer of the terminal (then no word).
+  std::optional<TerminalReply> reply;
+};
+
+// One decoded piece of input: a key word or a terminal's answer.
+struct InputEvent {
+  std::optional<std::uint16_t> word;
+  std::optional<TerminalReply> reply;
 };
 
 // Decodes the key at the front of bytes. timed_out says that no further byte
@@ -50,5 +82,7 @@ DecodeStep DecodeKey(std::string_view bytes, bool timed_out);
 // Decodes every complete key at the front of pending and removes its bytes;
 // an unfinished sequence stays in pending unless timed_out.
 std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out);
+// The same, keeping the terminal's answers as events in their place.
+std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // ncursesw and turns the terminal's key sequences into BIOS key words.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +17,13 @@ class TerminalHost : public Host {
   // Takes over the graphics pages; until one is set, a graphics mode shows a
   // one-line note.
   virtual void SetGraphicsPresenter(std::unique_ptr<GraphicsPresenter> presenter) = 0;
+  // The same with presenters that make_presenter makes: one now, and a fresh
+  // one (drawn at once) when the terminal's answer to the device attributes
+  // request comes after a presenter had to decide without it.
+  virtual void SetGraphicsPresenterFactory(std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter) = 0;
 };
+
+inline constexpr int kAnswerWaitMs = 10;
 
 struct TerminalOptions {
   TerminalOptions() = default;
@@ -39,6 +46,11 @@ struct TerminalOptions {
 // exist at a time. Throws std::runtime_error with a message for the user
 // (to be put after the program's name) when standard input or output is no
 // terminal or the terminal type is unknown.
+//
+// At start it asks the terminal for its device attributes without waiting
+// for the answer; a graphics presenter's question for them (Query) waits at
+// most kAnswerWaitMs after that request, so that a terminal that never
+// answers does not hold the first screen back.
 //
 // The Interrupted exception of WaitForKey and PumpKeys carries the signal:
 // SIGTERM, SIGHUP, SIGINT, or SIGHUP when the terminal went away.

@@ -3,6 +3,7 @@
 // nearest one the terminal can show.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -93,6 +94,20 @@ constexpr int Nearest256(pc::Rgb c) {
   const auto level = static_cast<std::uint8_t>(8 + 10 * grey);
   const pc::Rgb grey_rgb{level, level, level};
   return SquaredDistance(c, grey_rgb) < SquaredDistance(c, cube) ? 232 + grey : cube_index;
+}
+
+// What a terminal colour number (0..255) shows: the ANSI colours as the
+// table above has them, then the xterm palette's cube and grey ramp.
+constexpr pc::Rgb TerminalColourRgb(int n) {
+  if (n < 0) return {0, 0, 0};
+  if (n < 16) return kAnsiColours[static_cast<std::size_t>(n)];
+  if (n >= 232) {
+    const auto level = static_cast<std::uint8_t>(8 + 10 * (std::min(n, 255) - 232));
+    return {level, level, level};
+  }
+  constexpr std::uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
+  const int i = n - 16;
+  return {levels[i / 36], levels[(i / 6) % 6], levels[i % 6]};
 }
 
 // A 24-bit colour number for direct-colour terminals. Their setaf sends

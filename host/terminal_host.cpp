@@ -1,13 +1,15 @@
-// The terminal host: the only place that talks to ncursesw.
+// The terminal host: the ncursesw glue.
 //
-// Output: the active text page is drawn cell by cell through ncurses, which
-// keeps the terminal's picture (curscr) and sends only what differs; this
-// presenter keeps the last frame it handed over as well, so a highlight move
-// costs a few cells and not a walk through ncurses for all 3440.
+// Output: the text frame (text_frame.h) turns the active page into the runs
+// of cells that changed and the colour pairs they need; this file hands them
+// to ncurses, which keeps the terminal's picture (curscr) and sends only what
+// differs. Graphics pages go through the graphics presenter, which draws on
+// the surface this host lends it.
 // Input: the terminal's bytes are read here (poll(2), no busy waiting) and
-// decoded by the pure key decoder; ncurses' getch is not used, so this file
-// handles SIGWINCH itself (resizeterm) and tells ncurses not to peek at the
-// input while it updates the screen (typeahead -1).
+// decoded by the pure key decoder into keys and the terminal's answers;
+// ncurses' getch is not used, so this file handles SIGWINCH itself
+// (resizeterm) and tells ncurses not to peek at the input while it updates
+// the screen (typeahead -1). Signals: signals.h.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -29,15 +31,18 @@
 #include <cwchar>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/keydecode.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 #include "host/terminal_colour.h"
 #include "host/terminal_cp437.h"
+#include "host/text_frame.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
 #include <curses.h>
@@ -59,53 +64,11 @@ int g_output_fd = STDOUT_FILENO;
 // sets xterm's defaults again.
 constexpr const char* kModesOn = "\x1b[?1035l\x1b[?1036h";
 constexpr const char* kModesOff = "\x1b[?1035h\x1b[?1036l";
-
-// --- Process-wide state for the signal handlers -------------------------
-
-volatile sig_atomic_t g_stop_signal = 0;  // SIGTERM, SIGHUP or SIGINT received
-volatile sig_atomic_t g_winch = 0;
-volatile sig_atomic_t g_tstp = 0;
-int g_wake_pipe[2] = {-1, -1};
-// What a fatal signal writes before the process dies: prepared at start,
-// since a signal handler may not build strings.
-char g_emergency_reset[512];
-std::size_t g_emergency_reset_length = 0;
-struct termios g_original_termios;
-bool g_have_original_termios = false;
+// The primary device attributes request.
+constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
 
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
-
-void Wake() {
-  const int saved = errno;
-  if (g_wake_pipe[1] >= 0) {
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = write(g_wake_pipe[1], &c, 1);
-  }
-  errno = saved;
-}
-
-void OnStopSignal(int sig) {
-  g_stop_signal = sig;
-  Wake();
-}
-void OnWinch(int) {
-  g_winch = 1;
-  Wake();
-}
-void OnTstp(int) {
-  g_tstp = 1;
-  Wake();
-}
-
-void OnFatalSignal(int sig) {
-  if (g_emergency_reset_length > 0) {
-    [[maybe_unused]] const ssize_t n = write(g_output_fd, g_emergency_reset, g_emergency_reset_length);
-  }
-  if (g_have_original_termios) tcsetattr(g_input_fd, TCSANOW, &g_original_termios);
-  // The handler was installed with SA_RESETHAND: the signal now kills.
-  raise(sig);
-}
 
 void WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -147,6 +110,39 @@ std::string ProgramName() {
   return name != nullptr && *name != '\0' ? name : "this program";
 }
 
+// The text frame's output into ncurses' standard screen.
+class CursesSink final : public TextFrameSink {
+ public:
+  void DefinePair(int pair, int fg, int bg) override {
+    if (pair == 0) {
+      assume_default_colors(fg, bg);
+    } else {
+      init_extended_pair(pair, fg, bg);
+    }
+  }
+  void Erase() override {
+    wattrset(stdscr, A_NORMAL);
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+  }
+  void PutRun(int row, int column, std::span<const TextCell> cells) override {
+    std::array<cchar_t, 80> run;
+    const std::size_t n = std::min(cells.size(), run.size());
+    for (std::size_t i = 0; i < n; ++i) run[i] = MakeCell(cells[i]);
+    mvwadd_wchnstr(stdscr, row, column, run.data(), static_cast<int>(n));
+  }
+  static cchar_t MakeCell(const TextCell& cell) {
+    cchar_t cc;
+    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+    int pair = cell.style.pair;
+    attr_t attrs = A_NORMAL;
+    if (cell.style.bold) attrs |= A_BOLD;
+    if (cell.style.reverse) attrs |= A_REVERSE;
+    setcchar(&cc, text, attrs, 0, &pair);
+    return cc;
+  }
+};
+
 void AtExitRestore();
 void OnTerminate();
 std::terminate_handler g_previous_terminate = nullptr;
@@ -167,7 +163,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
-    g_have_original_termios = tcgetattr(g_input_fd, &g_original_termios) == 0;
+    struct termios original;
+    const bool have_original = tcgetattr(g_input_fd, &original) == 0;
     const char* term = options.terminal_type.empty() ? std::getenv("TERM") : options.terminal_type.c_str();
     out_file_ = g_output_fd == STDOUT_FILENO ? stdout : fdopen(dup(g_output_fd), "w");
     in_file_ = g_input_fd == STDIN_FILENO ? stdin : fdopen(dup(g_input_fd), "r");
@@ -198,14 +195,20 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
     DetectColours();
     BuildGlyphs();
+    text_.emplace(depth_, COLOR_PAIRS, glyphs_);
     ss_ = Capability("Ss");
     se_ = Capability("Se");
     smkx_ = Capability("smkx");
     rmkx_ = Capability("rmkx");
-    PrepareEmergencyReset();
+    signals::SetEmergencyReset(se_ + kModesOff + rmkx_ + Capability("sgr0") + Capability("cnorm") +
+                               Capability("rmcup"));
+    if (have_original) signals::SetOriginalSettings(original);
     SendModes();
+    // The answer comes when it comes; the key decoder keeps it apart.
+    WriteAll(kDeviceAttributesQuestion);
+    attributes_asked_ms_ = NowMs();
 
-    InstallSignals();
+    signals::Install(g_input_fd, g_output_fd);
     g_active = this;
     static bool registered = false;
     if (!registered) {
@@ -227,6 +230,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (graphics_) graphics_->Invalidate();
   }
 
+  void SetGraphicsPresenterFactory(std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter) override {
+    make_presenter_ = std::move(make_presenter);
+    SetGraphicsPresenter(make_presenter_ ? make_presenter_() : nullptr);
+    presenter_decided_without_answer_ = false;
+  }
+
   void SetRequiredSize(int columns, int rows) override {
     required_columns_ = columns;
     required_rows_ = rows;
@@ -234,9 +243,9 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     message_shown_ = false;
   }
 
-  void Present(pc::Machine& machine) override {
+  void Present(const pc::Machine& machine) override {
     if (shut_down_ || suspended_) return;
-    if (g_winch) HandleResize();
+    if (signals::TakeResize()) HandleResize();
     if (TooSmall()) {
       ShowTooSmall();
       return;
@@ -253,8 +262,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       showing_graphics_ = false;
       Invalidate();
     }
-    if (frame_valid_ && machine.Generation() == last_generation_) return;
-    DrawText(machine);
+    if (text_->Valid() && machine.Generation() == last_generation_) return;
+    text_->Draw(machine, LINES, COLS, sink_);
     PlaceCursor(machine);
     wnoutrefresh(stdscr);
     doupdate();
@@ -270,20 +279,10 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     Deliver(machine);
   }
 
-  void WaitForKey(pc::Machine& machine) override {
-    if (shut_down_) throw Interrupted("the terminal was given back", SIGHUP);
-    Present(machine);
-    for (;;) {
-      Deliver(machine);
-      if (machine.KeyWaiting()) return;
-      HandleFlags(machine);
-      int timeout = -1;
-      if (!pending_.empty()) {
-        timeout = static_cast<int>(std::max<long long>(0, last_input_ms_ + kEscapeWaitMs - NowMs()));
-      }
-      ReadAvailable(timeout);
-      DecodePending();
-    }
+  void WaitForKey(pc::Machine& machine) override { WaitUntil(machine, -1); }
+
+  bool WaitForKeyFor(pc::Machine& machine, int timeout_ms) override {
+    return WaitUntil(machine, NowMs() + std::max(timeout_ms, 0));
   }
 
   void Bell() override {
@@ -296,13 +295,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     suspended_ = true;
   }
 
-  void ResumeAfterChild(pc::Machine& machine) override {
+  void ResumeAfterChild(const pc::Machine& machine) override {
     if (shut_down_ || !suspended_) return;
     suspended_ = false;
     TakeTerminalBack();
     // Interrupt and stop keys typed for the child were meant for it.
-    if (g_stop_signal == SIGINT) g_stop_signal = 0;
-    g_tstp = 0;
+    signals::ForgetKeyboardSignals();
     Present(machine);
   }
 
@@ -310,8 +308,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (shut_down_) return;
     shut_down_ = true;
     if (!suspended_) ReleaseTerminal();
-    RestoreSignals();
-    g_emergency_reset_length = 0;
+    signals::Remove();
+    signals::ClearEmergencyReset();
     if (g_active == this) g_active = nullptr;
   }
 
@@ -350,54 +348,11 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     for (int c = 0; c < 256; ++c) {
       wchar_t w = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
       if (wcwidth(w) != 1) w = c == 0xFF ? L' ' : L'?';
-      glyphs_[static_cast<std::size_t>(c)] = w;
+      glyphs_[static_cast<std::size_t>(c)] = static_cast<char32_t>(w);
     }
-  }
-
-  void PrepareEmergencyReset() {
-    std::string s = se_ + kModesOff + rmkx_ + Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
-    if (s.size() >= sizeof g_emergency_reset) s.clear();
-    std::memcpy(g_emergency_reset, s.data(), s.size());
-    g_emergency_reset_length = s.size();
   }
 
   void SendModes() { WriteAll(smkx_ + kModesOn); }
-
-  void InstallSignals() {
-    if (g_wake_pipe[0] < 0) {
-      if (pipe(g_wake_pipe) == 0) {
-        for (int fd : g_wake_pipe) {
-          fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-          fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-      }
-    }
-    g_stop_signal = 0;
-    g_winch = 0;
-    g_tstp = 0;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = OnStopSignal;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &sa, &saved_stop_[i]);
-    sa.sa_handler = OnWinch;
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, &saved_winch_);
-    sa.sa_handler = OnTstp;
-    sigaction(SIGTSTP, &sa, &saved_tstp_);
-    sa.sa_handler = OnFatalSignal;
-    sa.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &saved_fatal_[i]);
-    signals_installed_ = true;
-  }
-
-  void RestoreSignals() {
-    if (!signals_installed_) return;
-    signals_installed_ = false;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &saved_stop_[i], nullptr);
-    sigaction(SIGWINCH, &saved_winch_, nullptr);
-    sigaction(SIGTSTP, &saved_tstp_, nullptr);
-    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &saved_fatal_[i], nullptr);
-  }
 
   // --- Giving the terminal away and taking it back ------------------------
 
@@ -415,14 +370,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     queue_.clear();
     clearok(curscr, TRUE);
     SendModes();
-    g_winch = 1;  // the size may have changed meanwhile
-    HandleResize();
+    HandleResize();  // the size may have changed meanwhile
   }
 
   // Stops the process for the shell's job control (Ctrl-Z) and takes the
   // terminal back when it goes on.
-  void StopForShell(pc::Machine& machine) {
-    g_tstp = 0;
+  void StopForShell(const pc::Machine& machine) {
     ReleaseTerminal();
     struct sigaction dfl {
     }, mine{};
@@ -447,7 +400,6 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   void HandleResize() {
-    g_winch = 0;
     ReadSize();
     message_shown_ = false;
     Invalidate();
@@ -463,25 +415,11 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
                std::to_string(std::max(required_columns_, COLS)) + "t");
     }
     if (message_shown_ && shown_message_lines_ == LINES && shown_message_cols_ == COLS) return;
-    const std::string text = program_name_ + " needs a terminal of at least " + std::to_string(required_columns_) +
-                             " x " + std::to_string(required_rows_) + " cells; this one is " + std::to_string(COLS) +
-                             " x " + std::to_string(LINES) + ". Please enlarge it.";
-    wattrset(stdscr, A_NORMAL);
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
-    // Word-wrapped to the terminal's width.
-    int row = 0;
-    std::size_t at = 0;
-    const auto width = static_cast<std::size_t>(std::max(COLS, 1));
-    while (at < text.size() && row < LINES) {
-      std::size_t len = std::min(width, text.size() - at);
-      if (at + len < text.size()) {
-        const std::size_t space = text.rfind(' ', at + len);
-        if (space != std::string::npos && space > at) len = space - at;
-      }
-      mvwaddnstr(stdscr, row++, 0, text.c_str() + at, static_cast<int>(len));
-      at += len;
-      while (at < text.size() && text[at] == ' ') ++at;
+    sink_.Erase();
+    const std::vector<std::string> lines =
+        TooSmallMessage(program_name_, required_columns_, required_rows_, COLS, LINES);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      mvwaddnstr(stdscr, static_cast<int>(row), 0, lines[row].c_str(), static_cast<int>(lines[row].size()));
     }
     SetCursorVisible(false);
     wnoutrefresh(stdscr);
@@ -496,118 +434,11 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   // Everything must be drawn again: after a resize, a hand-over, a mode
   // change or a message.
   void Invalidate() {
-    frame_valid_ = false;
+    text_->Invalidate();
+    graphics_drawn_ = false;
     cursor_shape_ = -1;
     clearok(curscr, TRUE);
     if (graphics_) graphics_->Invalidate();
-  }
-
-  struct CellLook {
-    int pair = 0;
-    attr_t attrs = A_NORMAL;
-  };
-
-  void BuildAttributeTable(const std::array<std::uint8_t, 16>& palette) {
-    // A fresh table may need up to 256 new pairs; start over before the
-    // terminal runs out of them.
-    if (next_pair_ + 256 > COLOR_PAIRS) {
-      pairs_.clear();
-      next_pair_ = 1;
-    }
-    for (int a = 0; a < 256; ++a) {
-      const CellColours c = ColoursOf(static_cast<std::uint8_t>(a), palette);
-      looks_[static_cast<std::size_t>(a)] = LookOf(c.fg, c.bg);
-    }
-    table_palette_ = palette;
-    table_valid_ = true;
-  }
-
-  CellLook LookOf(pc::Rgb fg, pc::Rgb bg) {
-    CellLook look;
-    if (depth_ == ColourDepth::Mono) {
-      if (Luma(bg) > Luma(fg)) look.attrs = A_REVERSE;
-      return look;
-    }
-    const TermColour f = ForegroundFor(fg, depth_);
-    const TermColour b = BackgroundFor(bg, depth_);
-    if (f.bold) look.attrs = A_BOLD;
-    look.pair = PairFor(f.number, b.number);
-    return look;
-  }
-
-  int PairFor(int fg, int bg) {
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(fg)) << 32) | static_cast<std::uint32_t>(bg);
-    const auto it = pairs_.find(key);
-    if (it != pairs_.end()) return it->second;
-    if (next_pair_ >= COLOR_PAIRS) return 0;  // out of pairs: the terminal's own colours
-    const int pair = next_pair_++;
-    init_extended_pair(pair, fg, bg);
-    pairs_.emplace(key, pair);
-    return pair;
-  }
-
-  cchar_t MakeCell(wchar_t glyph, const CellLook& look) const {
-    cchar_t cc;
-    const wchar_t text[2] = {glyph, L'\0'};
-    int pair = look.pair;
-    setcchar(&cc, text, look.attrs, 0, &pair);
-    return cc;
-  }
-
-  void DrawText(const pc::Machine& machine) {
-    const int rows = std::min(machine.Rows(), LINES);
-    const int cols = std::min(std::min(machine.Columns(), 80), COLS);
-    std::array<std::uint8_t, 16> palette;
-    for (int r = 0; r < 16; ++r) palette[static_cast<std::size_t>(r)] = machine.PaletteRegister(r);
-    if (!table_valid_ || palette != table_palette_) {
-      BuildAttributeTable(palette);
-      frame_valid_ = false;
-    }
-    if (!frame_valid_ || rows != frame_rows_ || cols != frame_cols_) {
-      // The whole terminal, also beyond the machine's screen, is repainted.
-      wattrset(stdscr, A_NORMAL);
-      wbkgdset(stdscr, ' ');
-      werase(stdscr);
-      frame_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
-      frame_rows_ = rows;
-      frame_cols_ = cols;
-      frame_valid_ = false;
-    }
-    // The page is read as the adapter reads it: straight from video memory.
-    const std::uint8_t* vram = machine.VideoMemory();
-    const std::size_t page_offset = machine.PageOffset(machine.ActivePage());
-    const int stride = machine.Columns();
-    std::array<std::uint16_t, 80> now;
-    std::array<cchar_t, 80> run;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < cols; ++c) {
-        const std::size_t o =
-            (page_offset + static_cast<std::size_t>(r * stride + c) * 2) % pc::Machine::kVideoMemorySize;
-        now[static_cast<std::size_t>(c)] =
-            static_cast<std::uint16_t>(vram[o] | (vram[(o + 1) % pc::Machine::kVideoMemorySize] << 8));
-      }
-      std::uint16_t* last = &frame_[static_cast<std::size_t>(r) * static_cast<std::size_t>(cols)];
-      if (frame_valid_ && std::equal(now.begin(), now.begin() + cols, last)) continue;
-      int c = 0;
-      while (c < cols) {
-        if (frame_valid_ && last[c] == now[static_cast<std::size_t>(c)]) {
-          ++c;
-          continue;
-        }
-        // A run of changed cells goes to ncurses in one call.
-        const int start = c;
-        int n = 0;
-        while (c < cols && !(frame_valid_ && last[c] == now[static_cast<std::size_t>(c)])) {
-          const std::uint16_t v = now[static_cast<std::size_t>(c)];
-          last[c] = v;
-          run[static_cast<std::size_t>(n++)] = MakeCell(glyphs_[v & 0xFF], looks_[static_cast<std::size_t>(v >> 8)]);
-          ++c;
-        }
-        mvwadd_wchnstr(stdscr, r, start, run.data(), n);
-      }
-    }
-    frame_valid_ = true;
   }
 
   void SetCursorVisible(bool visible) {
@@ -621,7 +452,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void PlaceCursor(const pc::Machine& machine) {
     const pc::CursorLook look = machine.CursorAppearance();
     const pc::CursorPos pos = machine.GetCursorPos(machine.ActivePage());
-    const bool visible = look != pc::CursorLook::Hidden && pos.row < frame_rows_ && pos.column < frame_cols_;
+    const bool visible = look != pc::CursorLook::Hidden && pos.row < text_->rows() && pos.column < text_->columns();
     SetCursorVisible(visible);
     // A hidden cursor need not be moved into place after each update.
     leaveok(stdscr, visible ? FALSE : TRUE);
@@ -644,22 +475,19 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // --- Graphics --------------------------------------------------------
 
-  void PresentGraphics(pc::Machine& machine) {
+  void PresentGraphics(const pc::Machine& machine) {
     if (!showing_graphics_) {
       showing_graphics_ = true;
       Invalidate();
-      wattrset(stdscr, A_NORMAL);
-      wbkgdset(stdscr, ' ');
-      werase(stdscr);
-      frame_valid_ = false;
+      sink_.Erase();
     }
     SetCursorVisible(false);
     if (graphics_) {
       graphics_->Present(machine, *this);
-    } else if (!frame_valid_) {
+    } else if (!graphics_drawn_) {
       mvwaddstr(stdscr, 0, 0, "(graphics screen: not shown in this terminal)");
     }
-    frame_valid_ = true;
+    graphics_drawn_ = true;
     wnoutrefresh(stdscr);
     doupdate();
     for (const RawOutput& out : after_update_) {
@@ -686,7 +514,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (row < 0 || column < 0 || row >= LINES || column >= COLS) return;
     wchar_t w = static_cast<wchar_t>(symbol);
     if (wcwidth(w) != 1) w = L' ';
-    const cchar_t cc = MakeCell(w, LookOf(fg, bg));
+    const cchar_t cc = CursesSink::MakeCell({static_cast<char32_t>(w), text_->StyleOf(fg, bg, sink_)});
     mvwadd_wchnstr(stdscr, row, column, &cc, 1);
   }
 
@@ -695,22 +523,17 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   std::string Query(std::string_view request, std::string_view final_bytes, int timeout_ms) override {
+    if (request == kDeviceAttributesQuestion) return DeviceAttributes(timeout_ms);
     WriteAll(request);
     const long long deadline = NowMs() + timeout_ms;
     for (;;) {
-      // An answer is an escape sequence ending in one of final_bytes; the
-      // bytes around it stay for the key decoder.
-      for (std::size_t at = pending_.find('\x1b'); at != std::string::npos; at = pending_.find('\x1b', at + 1)) {
-        if (at + 1 >= pending_.size()) break;
-        const char kind = pending_[at + 1];
-        if (kind != '[' && kind != 'P' && kind != ']') continue;
-        for (std::size_t end = at + 2; end < pending_.size(); ++end) {
-          if (final_bytes.find(pending_[end]) != std::string_view::npos) {
-            std::string answer = pending_.substr(at, end + 1 - at);
-            pending_.erase(at, end + 1 - at);
-            return answer;
-          }
-          if (pending_[end] == '\x1b' && kind == '[') break;
+      DecodePending();
+      for (auto it = replies_.begin(); it != replies_.end(); ++it) {
+        const std::string& bytes = it->bytes;
+        if (!bytes.empty() && final_bytes.find(bytes.back()) != std::string_view::npos) {
+          std::string answer = bytes;
+          replies_.erase(it);
+          return answer;
         }
       }
       const long long left = deadline - NowMs();
@@ -719,19 +542,67 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
+  // The answer to the device attributes request sent at start, waiting for
+  // it no longer than kAnswerWaitMs after the request went out.
+  std::string DeviceAttributes(int timeout_ms) {
+    if (attributes_asked_ms_ < 0) {
+      WriteAll(kDeviceAttributesQuestion);
+      attributes_asked_ms_ = NowMs();
+    }
+    const long long deadline = std::min(NowMs() + std::max(timeout_ms, 0), attributes_asked_ms_ + kAnswerWaitMs);
+    for (bool last = false; !last;) {
+      // What has arrived is read even when the time is up.
+      const long long left = deadline - NowMs();
+      last = left <= 0;
+      ReadAvailable(last ? 0 : static_cast<int>(left));
+      DecodePending();
+      if (attributes_) return *attributes_;
+    }
+    presenter_decided_without_answer_ = true;
+    return {};
+  }
+
+  // A late answer: a fresh presenter decides with it, and shows the page
+  // again when a graphics page is on the screen.
+  void OnDeviceAttributes(const TerminalReply& reply) {
+    attributes_ = reply.bytes;
+    if (!presenter_decided_without_answer_ || !make_presenter_) return;
+    presenter_decided_without_answer_ = false;
+    // Not here: a presenter may be asking the terminal something right now.
+    replace_presenter_ = true;
+  }
+
   // --- Input -----------------------------------------------------------
+
+  // Presents, then sleeps in poll until a key word is in the machine's
+  // buffer (true) or the clock passes deadline_ms (false; -1: never).
+  bool WaitUntil(pc::Machine& machine, long long deadline_ms) {
+    if (shut_down_) throw Interrupted("the terminal was given back", SIGHUP);
+    Present(machine);
+    for (;;) {
+      Deliver(machine);
+      if (machine.KeyWaiting()) return true;
+      HandleFlags(machine);
+      const long long now = NowMs();
+      if (deadline_ms >= 0 && now >= deadline_ms) return false;
+      long long timeout = deadline_ms >= 0 ? deadline_ms - now : -1;
+      if (!pending_.empty()) {
+        const long long escape = std::max<long long>(0, last_input_ms_ + kEscapeWaitMs - now);
+        timeout = timeout < 0 ? escape : std::min(timeout, escape);
+      }
+      ReadAvailable(static_cast<int>(timeout));
+      DecodePending();
+    }
+  }
 
   // Waits up to timeout_ms (-1: for ever) for input or a signal, then reads
   // what the terminal has.
   void ReadAvailable(int timeout_ms) {
-    pollfd fds[2] = {{g_input_fd, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, g_wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    const int wake = signals::WakeFd();
+    pollfd fds[2] = {{g_input_fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
     if (ready <= 0) return;  // timed out, or a signal: the caller looks at the flags
-    if (g_wake_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
-      char drain[64];
-      while (read(g_wake_pipe[0], drain, sizeof drain) > 0) {
-      }
-    }
+    if (wake >= 0 && (fds[1].revents & POLLIN)) signals::DrainWake();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       char buf[4096];
       const ssize_t n = read(g_input_fd, buf, sizeof buf);
@@ -747,10 +618,20 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void DecodePending() {
     if (pending_.empty()) return;
     const bool timed_out = NowMs() - last_input_ms_ >= kEscapeWaitMs;
-    std::vector<std::uint16_t> words = DecodeKeys(pending_, timed_out);
-    // Keys typed while the terminal is too small are not for the program.
-    if (TooSmall()) return;
-    queue_.insert(queue_.end(), words.begin(), words.end());
+    for (InputEvent& e : DecodeInput(pending_, timed_out)) {
+      if (e.reply) {
+        if (e.reply->kind == TerminalReply::Kind::DeviceAttributes) {
+          OnDeviceAttributes(*e.reply);
+        } else {
+          replies_.push_back(std::move(*e.reply));
+        }
+        continue;
+      }
+      // Keys typed while the terminal is too small are not for the program.
+      if (e.word && !TooSmall()) queue_.push_back(*e.word);
+    }
+    // Answers nobody asked for are not kept for ever.
+    while (replies_.size() > 16) replies_.pop_front();
   }
 
   // Keys go into the machine's buffer as far as it has room; the rest wait
@@ -762,22 +643,23 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
-  void HandleFlags(pc::Machine& machine) {
+  void HandleFlags(const pc::Machine& machine) {
     if (terminal_lost_) throw Interrupted("the terminal was closed", SIGHUP);
-    if (g_stop_signal != 0) {
-      const int sig = g_stop_signal;
-      g_stop_signal = 0;
-      throw Interrupted("stopped by a signal", sig);
-    }
-    if (g_tstp) StopForShell(machine);
-    if (g_winch) {
+    if (const int sig = signals::TakeStopSignal(); sig != 0) throw Interrupted("stopped by a signal", sig);
+    if (signals::TakeStop()) StopForShell(machine);
+    if (signals::TakeResize()) {
       HandleResize();
       Present(machine);
     }
+    if (replace_presenter_) {
+      replace_presenter_ = false;
+      SetGraphicsPresenter(make_presenter_());
+      if (showing_graphics_) {
+        Invalidate();
+        Present(machine);
+      }
+    }
   }
-
-  static constexpr int kStopSignals[3] = {SIGTERM, SIGHUP, SIGINT};
-  static constexpr int kFatalSignals[6] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 
   struct RawOutput {
     int row, column;
@@ -790,9 +672,9 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   FILE* in_file_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
   std::string ss_, se_, smkx_, rmkx_;
-  std::array<wchar_t, 256> glyphs_{};
-  struct sigaction saved_stop_[3]{}, saved_winch_{}, saved_tstp_{}, saved_fatal_[6]{};
-  bool signals_installed_ = false;
+  std::array<char32_t, 256> glyphs_{};
+  CursesSink sink_;
+  std::optional<TextFrame> text_;
 
   int required_columns_ = 80, required_rows_ = 25;
   bool resize_requested_ = false;
@@ -800,29 +682,26 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   int shown_message_lines_ = 0, shown_message_cols_ = 0;
   int cell_width_px_ = 0, cell_height_px_ = 0;
 
-  // The last frame handed to ncurses: character low, attribute high.
-  std::vector<std::uint16_t> frame_;
-  int frame_rows_ = 0, frame_cols_ = 0;
-  bool frame_valid_ = false;
   std::uint64_t last_generation_ = 0;
   bool showing_graphics_ = false;
-
-  std::array<CellLook, 256> looks_{};
-  std::array<std::uint8_t, 16> table_palette_{};
-  bool table_valid_ = false;
-  std::unordered_map<std::uint64_t, int> pairs_;
-  int next_pair_ = 1;
+  bool graphics_drawn_ = false;
 
   int cursor_visible_ = -1;  // -1 unknown
   int cursor_shape_ = -1;    // DECSCUSR value sent, -1 unknown
   int wanted_shape_ = 2;
 
   std::unique_ptr<GraphicsPresenter> graphics_;
+  std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter_;
   std::vector<RawOutput> after_update_;
+  long long attributes_asked_ms_ = -1;
+  std::optional<std::string> attributes_;  // the terminal's answer, once it came
+  bool presenter_decided_without_answer_ = false;
+  bool replace_presenter_ = false;
 
   std::string pending_;
   long long last_input_ms_ = 0;
   std::deque<std::uint16_t> queue_;
+  std::deque<TerminalReply> replies_;
   bool terminal_lost_ = false;
   bool suspended_ = false;
   bool shut_down_ = false;

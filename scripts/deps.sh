@@ -2,7 +2,9 @@
 # project needs when they are missing (as root), or names the command to run.
 OT_PACKAGES=(g++ make cmake pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev
   libpng-dev hershey-fonts-data libboost-dev liberfa-dev)
-OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time)
+OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time clang-format clang libclang-rt-14-dev)
+# For scripts/check-deb: the package build (shlibdeps) and the clean system.
+OT_PACKAGE_PACKAGES=(dpkg-dev file debootstrap)
 
 ot_install() {
   local missing=()

@@ -63,20 +63,20 @@ constexpr Line kLearnHelp[] = {
 }  // namespace
 
 void ShowIntroduction() {
-  SetColors(15, 3);
+  SetColors(color::White, color::Cyan);
   OpenBox(1, 2, 80, 22);
   WriteLines(kIntroduction);
   SetFullWindow();
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   MoveCursor(1, 25);
   Write("*** Hit any Key to Continue *** ");
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   ClearWindow();
 }
 
 void ShowMainHelp() {
-  SetColors(15, 3);
+  SetColors(color::White, color::Cyan);
   SaveRows(5, 19);
   OpenBox(10, 5, 70, 19);
   WriteCentred(1, " This program is designed to teach and demonstrate the ");
@@ -85,23 +85,23 @@ void ShowMainHelp() {
   WriteCentred(7, " To Demonstrate what you know about orbits, Select <R> ");
   // After a failed launch the memory advice stands out: red on colour 7,
   // which the tutorial's palette shows as bright yellow.
-  if (LastLaunchError() != 0) SetColors(4, 7);
+  if (LastLaunchError() != 0) SetColors(color::Red, color::LightGrey);
   WriteCentred(9, "  If There is Not Enough Memory to Run Deziv then Quit ");
   WriteCentred(10, "        this Program and Execute Deziv from DOS        ");
   WriteCentred(12, "Hit any Key to Continue");
   ReadKey();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   SetFullWindow();
   RestoreRows(5);
 }
 
 void ShowLearnHelp() {
-  SetColors(15, 3);
+  SetColors(color::White, color::Cyan);
   OpenBox(1, 6, 80, 25);
   WriteLines(kLearnHelp);
   ReadKey();
   SetFullWindow();
-  SetColors(15, 1);
+  SetColors(color::White, color::Blue);
   MoveCursor(1, 6);
   ClearToWindowEnd();
 }

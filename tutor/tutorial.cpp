@@ -51,7 +51,7 @@ GraphicsScreens& Screens() { return g_screens; }
 void ResetScreens() { g_screens = DefaultScreens(); }
 
 bool ConfirmQuit() {
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   OpenBox(5, 6, 75, 11);
   ReverseVideo();
   WriteCentred(1, "***WARNING*** You Are About to EXIT the Program ***WARNING***");
@@ -153,7 +153,7 @@ void RunTutorial() {
           quit = true;
         } else {
           selection = 3;
-          SetColors(15, 1);
+          SetColors(color::White, color::Blue);
           SetFullWindow();
           MoveCursor(1, 6);
           ClearToWindowEnd();

@@ -127,15 +127,15 @@ void DrawCommandBar(const CommandBar& bar) {
   }
 }
 
-std::uint16_t ApplyCommandBarKey(const CommandBar& bar, std::uint16_t key, std::int16_t& selection) {
+KeyCode ApplyCommandBarKey(const CommandBar& bar, KeyCode key, std::int16_t& selection) {
   if (key == kc::kLeft) {
     selection = selection == 1 ? bar.count : static_cast<std::int16_t>(selection - 1);
   } else if (key == kc::kRight) {
     selection = selection == bar.count ? static_cast<std::int16_t>(1) : static_cast<std::int16_t>(selection + 1);
   } else {
-    const KeyCode upper = (key >= 'a' && key <= 'z') ? static_cast<KeyCode>(key - 32) : key;
+    const KeyCode upper = FoldCase(key);
     for (int i = 0; i < bar.count; ++i) {
-      if (upper == static_cast<unsigned char>(bar.hotkeys[static_cast<std::size_t>(i)])) {
+      if (upper == CharKey(bar.hotkeys[static_cast<std::size_t>(i)])) {
         selection = static_cast<std::int16_t>(i + 1);
         return kc::kEnter;
       }
@@ -148,7 +148,7 @@ void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selectio
   if (bar.count <= 0) return;
   if (selection < 1 || selection > bar.count) selection = 1;
   HideCursor();
-  KeyCode key = 0;
+  KeyCode key{};
   do {
     const auto idx = static_cast<std::size_t>(selection - 1);
     WriteCentred(summaryRow, bar.summaries[idx]);
@@ -159,7 +159,7 @@ void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selectio
     NormalVideo();
     MoveCursor(c, bar.row);
     key = ReadKey();
-    if (key == kc::kHome) key = 'Q';
+    if (key == kc::kHome) key = CharKey('Q');
     Write(bar.labels[idx]);
     key = ApplyCommandBarKey(bar, key, selection);
   } while (key != kc::kEnter);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ui/fixed_string.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -40,7 +41,7 @@ void RunCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& selectio
 // The bars' key rule: Left and Right move the selection with wrap-around; a
 // hot letter (either case) selects its first command and becomes Enter.
 // Returns the key as the bar's loop then sees it.
-std::uint16_t ApplyCommandBarKey(const CommandBar& bar, std::uint16_t key, std::int16_t& selection);
+KeyCode ApplyCommandBarKey(const CommandBar& bar, KeyCode key, std::int16_t& selection);
 
 void DrawExplanationBox();
 void ShowCommandSelectionHelp();

@@ -27,7 +27,7 @@ void RunGraphicsCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& 
   if (selection < 1 || selection > bar.count) selection = 1;
   pc::GraphicsAdapter& g = Adapter();
   HideCursor();
-  KeyCode key = 0;
+  KeyCode key{};
   do {
     const auto idx = static_cast<std::size_t>(selection - 1);
     const int x = bar.columns[idx] * kColumnPx, y = bar.row * kRowPx;
@@ -38,7 +38,7 @@ void RunGraphicsCommandBar(const CommandBar& bar, int summaryRow, std::int16_t& 
     g.OutTextXY(x, y, bar.labels[idx]);
     key = ReadKey();
     g.SetColor(7);
-    if (key == kc::kHome) key = 'Q';
+    if (key == kc::kHome) key = CharKey('Q');
     g.OutTextXY(x, y, bar.labels[idx]);
     // The summary drawn over in the colour of the panel behind it.
     g.SetColor(1);

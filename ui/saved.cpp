@@ -27,7 +27,7 @@ std::size_t g_in_use = 0;
 constexpr std::size_t kEntryCost = 4;
 
 std::size_t BandOffset(int firstRow) {
-  pc::Machine& m = Machine();
+  const pc::Machine& m = Machine();
   const std::size_t bytes_per_row = static_cast<std::size_t>(m.Columns()) * 2;
   return static_cast<std::size_t>(firstRow - 1) * bytes_per_row + m.PageOffset(Window().page);
 }
@@ -35,7 +35,7 @@ std::size_t BandOffset(int firstRow) {
 [[noreturn]] void OutOfMemoryStop() {
   Beep();
   SetFullWindow();
-  SetColors(15, 4);
+  SetColors(color::White, color::Red);
   ClearWindow();
   MoveCursor(24, 6);
   Write(" Not Enough Memory to Continue ");
@@ -60,7 +60,7 @@ void ClearSavedRows() {
 }
 
 void SaveRows(int firstRow, int lastRow) {
-  pc::Machine& m = Machine();
+  const pc::Machine& m = Machine();
   const std::size_t bytes_per_row = static_cast<std::size_t>(m.Columns()) * 2;
   const std::size_t size = static_cast<std::size_t>(std::max(lastRow - firstRow + 1, 0)) * bytes_per_row;
   const std::size_t free_bytes = g_budget > g_in_use ? g_budget - g_in_use : 0;
@@ -98,7 +98,7 @@ void MessageBox(std::string_view text) {
   SetFullWindow();
   const int left = 40 - w / 2;
   SaveRows(6, 9);
-  OpenTitledBox(6, left, 14, 0, " ERROR ", 2, w + 2, 15, 4);
+  OpenTitledBox(6, left, color::Yellow, color::Black, " ERROR ", 2, w + 2, color::White, color::Red);
   WriteCentred(1, text);
   WriteCentred(2, " Hit Any Key ");
   ReadKey();
@@ -107,26 +107,22 @@ void MessageBox(std::string_view text) {
   SetWindowInside(kept);
 }
 
-void SaveRect(int left, int top, int right, int bottom, SavedRegion& region) {
-  pc::Machine& m = Machine();
-  const int page = Window().page;
-  const pc::CursorPos kept = m.GetCursorPos(page);
+namespace {
+
+void SaveCells(int page, int left, int top, int right, int bottom, SavedRegion& region) {
+  const pc::Machine& m = Machine();
   std::size_t n = 0;
   for (int r = top; r <= bottom; ++r) {
     for (int c = left; c <= right; ++c) {
       if (n + 1 >= region.cells.size()) break;
-      m.SetCursorPos(page, r - 1, c - 1);
-      const std::uint16_t cell = m.ReadCharAttr(page);
-      region.cells[n++] = static_cast<std::uint8_t>(cell & 0xFF);
-      region.cells[n++] = static_cast<std::uint8_t>(cell >> 8);
+      region.cells[n++] = m.CharAt(page, r - 1, c - 1);
+      region.cells[n++] = m.AttrAt(page, r - 1, c - 1);
     }
   }
-  m.SetCursorPos(page, kept.row, kept.column);
 }
 
-void RestoreRect(int left, int top, int right, int bottom, const SavedRegion& region) {
+void RestoreCells(int page, int left, int top, int right, int bottom, const SavedRegion& region) {
   pc::Machine& m = Machine();
-  const int page = Window().page;
   const pc::CursorPos kept = m.GetCursorPos(page);
   std::size_t n = 0;
   for (int r = top; r <= bottom; ++r) {
@@ -138,6 +134,36 @@ void RestoreRect(int left, int top, int right, int bottom, const SavedRegion& re
     }
   }
   m.SetCursorPos(page, kept.row, kept.column);
+}
+
+}  // namespace
+
+void SaveRect(int left, int top, int right, int bottom, SavedRegion& region) {
+  SaveCells(Window().page, left, top, right, bottom, region);
+}
+
+void RestoreRect(int left, int top, int right, int bottom, const SavedRegion& region) {
+  RestoreCells(Window().page, left, top, right, bottom, region);
+}
+
+SavedRect::SavedRect(int left, int top, int right, int bottom)
+    : page_(Window().page),
+      left_(left),
+      top_(top),
+      right_(right),
+      bottom_(bottom),
+      exceptionsAtStart_(std::uncaught_exceptions()) {
+  SaveCells(page_, left_, top_, right_, bottom_, cells_);
+}
+
+SavedRect::~SavedRect() {
+  if (std::uncaught_exceptions() == exceptionsAtStart_) Restore();
+}
+
+void SavedRect::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  RestoreCells(page_, left_, top_, right_, bottom_, cells_);
 }
 
 }  // namespace ui

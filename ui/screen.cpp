@@ -102,7 +102,7 @@ void InitScreen(Profile profile) {
     g_startup.startAttribute = U8(g_machine->ReadCharAttr(g_startup.startPage) >> 8);
     ConsoleOutput.Open();
     SelectTextPage(0);
-    SetColors(7, 0);
+    SetColors(color::LightGrey, color::Black);
     SelectRows25();
     SetFullWindow();
     g_window.insertCursor = false;
@@ -305,13 +305,18 @@ void SetPaletteRegister(std::uint8_t reg, std::uint8_t value) { g_machine->SetPa
 
 // --- Output ----------------------------------------------------------------------
 
+void WriteGlyph(std::uint8_t ch) {
+  const auto [column, row] = GetCursor();
+  g_machine->WriteCharAttr(g_window.page, ch, g_window.attribute, 1);
+  MoveCursor(column + 1, row);
+}
+
 void WriteChar(std::uint8_t ch) {
   const auto [column, row] = GetCursor();
   const std::uint8_t page = g_window.page;
   if (g_profile == Profile::Builder) {
     if (ch >= 32) {
-      g_machine->WriteCharAttr(page, ch, g_window.attribute, 1);
-      MoveCursor(column + 1, row);
+      WriteGlyph(ch);
     } else {
       MoveCursor(column, row);
       const auto beeps = g_machine->Beeps();
@@ -355,7 +360,11 @@ void WriteChar(std::uint8_t ch) {
 }
 
 ConsoleOutputDevice& ConsoleOutputDevice::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  if (g_profile == Profile::Builder) {
+    for (char c : text) WriteGlyph(static_cast<std::uint8_t>(c));
+  } else {
+    for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  }
   return *this;
 }
 
@@ -381,12 +390,27 @@ ConsoleOutputDevice& ConsoleOutputDevice::WriteLn(std::string_view text) {
 
 KeyCode PollKey() {
   g_host->PumpKeys(*g_machine);
-  if (!g_machine->KeyWaiting()) return 0;
+  if (!g_machine->KeyWaiting()) return KeyCode{0};
   const std::uint16_t word = g_machine->ReadKeyWord();
   std::uint8_t scan = U8(word >> 8);
-  if (scan <= 58) return word & 0xFF;
+  if (scan <= 58) return KeyCode{U8(word)};
   if (word == 0x4D36 || word == 0x4B34) scan = U8(scan | 0x20);
-  return static_cast<KeyCode>(scan | 0x80);
+  return KeyCode{U8(scan | 0x80)};
+}
+
+KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? KeyCode{U8(key - 'a' + 'A')} : key; }
+
+KeyCode AwaitKey(std::span<const KeyCode> keys) {
+  const auto takes = [&](KeyCode k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); };
+  const bool textFree = std::none_of(keys.begin(), keys.end(), IsTextKey);
+  const bool plainPlus = textFree && takes(kc::kGreyPlus);
+  const bool plainMinus = textFree && takes(kc::kGreyMinus);
+  for (;;) {
+    KeyCode key = FoldCase(ReadKey());
+    if (plainPlus && key == '+') key = kc::kGreyPlus;
+    if (plainMinus && key == '-') key = kc::kGreyMinus;
+    if (takes(key)) return key;
+  }
 }
 
 KeyCode ReadKey() {

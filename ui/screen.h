@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -14,16 +16,29 @@ namespace ui {
 
 enum class Profile { Tutorial, Builder };
 
-using KeyCode = std::uint16_t;
+// A key as the programs see it: the character of a character key, or 128 +
+// the scan code of a key without one (see kc). Not the BIOS key word the
+// keyboard buffer holds: PollKey turns one into the other, and a word cannot
+// stand for a KeyCode by accident. It compares with characters as they are.
+enum KeyCode : std::uint16_t {};
+
+// The KeyCode of a character key.
+constexpr KeyCode CharKey(char c) { return KeyCode{static_cast<unsigned char>(c)}; }
 
 // KeyCode values of the keys beyond the character keys.
 namespace kc {
-inline constexpr KeyCode kBackSpace = 8, kTab = 9, kEnter = 13, kCtrlX = 24, kEsc = 27;
-inline constexpr KeyCode kF1 = 187, kF10 = 196;
-inline constexpr KeyCode kHome = 199, kUp = 200, kPgUp = 201, kGreyMinus = 202, kLeft = 203, kRight = 205,
-                         kGreyPlus = 206, kEnd = 207, kDown = 208, kPgDn = 209, kIns = 210, kDel = 211,
-                         kShiftLeft = 235, kShiftRight = 237;
+inline constexpr KeyCode kBackSpace{8}, kTab{9}, kEnter{13}, kCtrlX{24}, kEsc{27};
+inline constexpr KeyCode kF1{187}, kF10{196};
+inline constexpr KeyCode kHome{199}, kUp{200}, kPgUp{201}, kGreyMinus{202}, kLeft{203}, kRight{205}, kGreyPlus{206},
+    kEnd{207}, kDown{208}, kPgDn{209}, kIns{210}, kDel{211}, kShiftLeft{235}, kShiftRight{237};
 }  // namespace kc
+
+// The sixteen colours of the text attribute (background colours 0..7).
+namespace color {
+inline constexpr std::uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6, LightGrey = 7,
+                              DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11, LightRed = 12,
+                              LightMagenta = 13, Yellow = 14, White = 15;
+}  // namespace color
 
 struct TextWindow {
   std::uint8_t top = 1, bottom = 25, left = 1, right = 80;
@@ -91,10 +106,20 @@ void SetVideoMode(std::uint16_t mode);
 void SetPaletteRegister(std::uint8_t reg, std::uint8_t value);
 
 // Output.
+// One character at the cursor; control codes act as the profile's output
+// does (the builder's through the BIOS teletype: 7 beeps, 8, 10, 13 move).
 void WriteChar(std::uint8_t ch);
+// One character drawn as its code page 437 glyph, as a direct video write
+// shows it, control codes included; the cursor moves one cell on, staying
+// in the window.
+void WriteGlyph(std::uint8_t ch);
 
 // The standard text output bound to WriteChar: strings, characters, numbers
-// right-justified in a field, and line ends (13 then 10).
+// right-justified in a field, and line ends (13 then 10). In the builder a
+// string is drawn glyph by glyph: its strings carry names, titles, overviews
+// and file names from files and directories, whose bytes 0..31 must show as
+// what they are and never move the cursor; line ends (WriteLn) stay line
+// ends.
 class ConsoleOutputDevice {
  public:
   ConsoleOutputDevice& Write(std::string_view text);
@@ -113,8 +138,24 @@ extern ConsoleOutputDevice ConsoleOutput;
 inline void Write(std::string_view text) { ConsoleOutput.Write(text); }
 
 // Keyboard and sound.
+// The next key, or KeyCode{0} when none is waiting.
 KeyCode PollKey();
 KeyCode ReadKey();
+// A letter key in upper case; any other key as it is.
+KeyCode FoldCase(KeyCode key);
+// True for a key that a text field takes as text: printable ASCII. The
+// 8-bit characters never are (a multiplexer gives Alt+'+', Alt+'=' and
+// Alt+'-' as U+00AB, U+00BD and U+00AD; neither those nor their code page
+// 437 or Latin-1 bytes are text).
+constexpr bool IsTextKey(KeyCode key) { return key >= 32 && key <= 126; }
+// Reads keys until one of the set comes, letters taken in either case (the
+// set names them in upper case). A set that waits for grey plus or grey
+// minus and takes no text key also takes the main keyboard's '+' or '-' for
+// them: many terminals send those for the keypad keys.
+KeyCode AwaitKey(std::span<const KeyCode> keys);
+inline KeyCode AwaitKey(std::initializer_list<KeyCode> keys) {
+  return AwaitKey(std::span<const KeyCode>(keys.begin(), keys.size()));
+}
 void Beep();
 
 }  // namespace ui

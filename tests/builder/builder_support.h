@@ -15,37 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "builder/model.h"
 
 namespace builder_test {
 
-// A fresh directory under /tmp (short enough for the 64-character file
-// name fields), removed again at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/otb.XXXXXX";
-    const char* made = ::mkdtemp(name);
-    if (made != nullptr) path_ = made;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // Names in the directory, hidden ones included.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename().string());
-    return names;
-  }
-
- private:
-  std::string path_;
-};
+using ScratchDir = testing_support::ScratchDir;
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

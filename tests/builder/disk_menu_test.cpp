@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/table.h"
 #include "builder/module_list.h"
 #include "menu_fixture.h"
 
@@ -55,28 +56,6 @@ struct Listing : BuilderInTempDir {
   }
 };
 
-TEST(DosMask, WildcardsMatchCaseInsensitively) {
-  const struct {
-    const char* name;
-    const char* mask;
-    bool match;
-  } cases[] = {
-      {"NEW.FOR", "*.FOR", true},  {"new.for", "*.FOR", true},   {"NEW.FOR", "*.for", true},
-      {"NEW.STR", "*.FOR", false}, {"NEWFOR", "*.FOR", false},   {"README", "*.*", true},
-      {"a.b.c", "*.*", true},      {"NEW", "NEW.*", true},       {"NEW.X", "NEW.*", true},
-      {"NEWER", "NEW.*", false},   {"A1.F", "A?.F", true},       {"A.F", "A?.F", false},
-      {"abc", "*", true},          {"abc", "a*c", true},         {"abcd", "a*c", false},
-      {"axxbxxc", "a*b*c", true},  {"NEW.FOR", "NEW.FOR", true}, {"NEW.FORX", "NEW.FOR", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(host::MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
-}
-
-TEST(DosMask, LongNamesAreCutWithAMark) {
-  EXPECT_EQ(host::ListedName("TWELVE_CHARS"), "TWELVE_CHARS");
-  EXPECT_EQ(host::ListedName("thirteen_char"), "thirteen_ch\xAF");
-  EXPECT_EQ(host::ListedName(""), "");
-}
-
 TEST(SortFileNames, ByCharacterCodeWithPrefixesFirst) {
   builder::DirectoryNames names;
   const char* in[] = {"b", "B", "ab", "a", "\xE1Z", "a1", "A"};
@@ -93,8 +72,8 @@ TEST_F(Listing, NoFilesShowsTheHeaderOnly) {
   MakeFile(".hidden");
   host::PosixDirs().faults().freeBytes = 123456789;
   ASSERT_TRUE(List());
-  EXPECT_EQ(Row(kTop, 5, 5), "\xDA");
-  EXPECT_EQ(Row(kTop + 4, 5, 5), "\xC0");  // three inner rows
+  EXPECT_EQ(TextRow(kTop, 5, 5), "┌");
+  EXPECT_EQ(TextRow(kTop + 4, 5, 5), "└");  // three inner rows
   EXPECT_EQ(Row(20, 6, 80).rfind(" " + State().currentDirectory.str() + " has 120563K bytes of Free Space", 0), 0u);
   EXPECT_EQ(Row(21, 6, 75), std::string(70, ' '));
   EXPECT_EQ(Row(22, 6, 75), std::string(70, ' '));
@@ -107,7 +86,7 @@ TEST_F(Listing, ThreeFilesOnOneRow) {
   MakeFiles(3);
   ASSERT_TRUE(List());
   EXPECT_EQ(NamesOn(22), (std::vector<std::string>{"F001.DAT", "F002.DAT", "F003.DAT"}));
-  EXPECT_EQ(Row(23, 5, 5), "\xC0");
+  EXPECT_EQ(TextRow(23, 5, 5), "└");
 }
 
 TEST_F(Listing, SevenFilesOnTwoRows) {
@@ -115,7 +94,7 @@ TEST_F(Listing, SevenFilesOnTwoRows) {
   ASSERT_TRUE(List());
   EXPECT_EQ(NamesOn(22), (std::vector<std::string>{"F001.DAT", "F002.DAT", "F003.DAT", "F004.DAT", "F005.DAT"}));
   EXPECT_EQ(NamesOn(23), (std::vector<std::string>{"F006.DAT", "F007.DAT"}));
-  EXPECT_EQ(Row(24, 5, 5), "\xC0");
+  EXPECT_EQ(TextRow(24, 5, 5), "└");
 }
 
 TEST_F(Listing, TenFilesLeaveAnEmptyRow) {
@@ -124,14 +103,14 @@ TEST_F(Listing, TenFilesLeaveAnEmptyRow) {
   EXPECT_EQ(NamesOn(22).size(), 5u);
   EXPECT_EQ(NamesOn(23).back(), "F010.DAT");
   EXPECT_EQ(Row(24, 6, 75), std::string(70, ' '));
-  EXPECT_EQ(Row(25, 5, 5), "\xC0");
+  EXPECT_EQ(TextRow(25, 5, 5), "└");
 }
 
 TEST_F(Listing, SixtyFilesAskForMoreAndTheNextPageIsEmpty) {
   MakeFiles(60);
   EXPECT_FALSE(List());  // waits at "There's More"
   EXPECT_EQ(host.bells(), 1);
-  EXPECT_EQ(Row(35, 5, 5), "\xC0");  // the box reaches row 35
+  EXPECT_EQ(TextRow(35, 5, 5), "└");  // the box reaches row 35
   EXPECT_EQ(NamesOn(22).front(), "F001.DAT");
   EXPECT_EQ(NamesOn(33).back(), "F060.DAT");
   EXPECT_NE(Row(34).find(" There's More... Hit Any Key to See More"), std::string::npos);
@@ -202,7 +181,7 @@ TEST_F(Listing, MaskInputEchoesAndEdits) {
   ui::DrawExplanationBox();
   Type("12345678901234567");
   EXPECT_FALSE(Run([] { builder::ListDirectory(18); }));
-  EXPECT_EQ(Row(2, 80, 80), "\xB3");
+  EXPECT_EQ(TextRow(2, 80, 80), "│");
   EXPECT_EQ(host.bells(), 4);
 }
 
@@ -212,7 +191,7 @@ TEST_F(Listing, UnreadableDirectoryIsReported) {
   ASSERT_TRUE(List());
   EXPECT_EQ(Row(22, 7, 33), "Can Not Read This Directory");
   EXPECT_EQ(host.bells(), 1);
-  EXPECT_EQ(Row(23, 5, 5), "\xC0");
+  EXPECT_EQ(TextRow(23, 5, 5), "└");
 }
 
 struct Directories : BuilderInTempDir {
@@ -238,7 +217,7 @@ TEST_F(Directories, StatusBoxShowsTheCurrentDirectory) {
   EXPECT_EQ(Row(11, 19, 25), "NEW.STR");
   EXPECT_EQ(Row(5, 30, 49), " Current I/O Status ");
   EXPECT_EQ(Attr(30, 5), 0x71);
-  EXPECT_EQ(Row(13, 80, 80), "\xD9");
+  EXPECT_EQ(TextRow(13, 80, 80), "┘");
 }
 
 TEST_F(Directories, CtrlXChangesToTheSameDirectory) {
@@ -400,6 +379,7 @@ TEST_F(DiskMenu, BadFilesGetAMessageAndTheMenuGoesOn) {
     std::string name;
     std::vector<std::uint16_t> keys;  // up to the message
     const char* message;
+    std::string Input() const { return testing_support::CaseFields(what, name, testing_support::KeyNames(keys)); }
   } cases[] = {
       {"a file in a missing directory, written", "nodir/X.STR", {d, w}, "nodir/X.STR"},
       {"a file in a missing directory, read", "nodir/X.STR", {d, r}, "Can Not Find nodir/X.STR"},
@@ -413,7 +393,7 @@ TEST_F(DiskMenu, BadFilesGetAMessageAndTheMenuGoesOn) {
   for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251);
   MakeFile("RANDOM.STR", random);
   fs::create_directory(dir / "ADIR");
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     builder::ResetBuilderState();
     State().structureFileName = c.name;
     const int bells = host.bells();
@@ -421,18 +401,18 @@ TEST_F(DiskMenu, BadFilesGetAMessageAndTheMenuGoesOn) {
     host.Keys(c.keys);
     Run([] { builder::DefineProgramStructure(); });
     const std::string box = Rows(20, 27, 1);
-    EXPECT_NE(box.find(c.message), std::string::npos) << c.what << "\n" << box;
-    EXPECT_EQ(Attr(40, 23), 0x4F) << c.what;
-    EXPECT_GT(host.bells(), bells) << c.what;
+    EXPECT_NE(box.find(c.message), std::string::npos) << box;
+    EXPECT_EQ(Attr(40, 23), 0x4F);
+    EXPECT_GT(host.bells(), bells);
     // A key closes the box and the menu's bar runs again.
     Fresh();
     host.Keys(c.keys);
     Keys({key::kEnter});
     Run([] { builder::DefineProgramStructure(); });
-    EXPECT_EQ(machine.ActivePage(), 1) << c.what;
-    EXPECT_NE(Row(2, 1, 80, 1).find("Structure Definition File"), std::string::npos) << c.what;
-    EXPECT_EQ(Rows(20, 27, 1).find(c.message), std::string::npos) << c.what;
-  }
+    EXPECT_EQ(machine.ActivePage(), 1);
+    EXPECT_NE(Row(2, 1, 80, 1).find("Structure Definition File"), std::string::npos);
+    EXPECT_EQ(Rows(20, 27, 1).find(c.message), std::string::npos);
+  });
   EXPECT_EQ(ReadFile(dir / "RO.STR"), "old");
   EXPECT_TRUE(fs::is_directory(dir / "ADIR"));
   EXPECT_FALSE(fs::exists(dir / "nodir"));

@@ -334,6 +334,105 @@ TEST(Generator, LongDeclarationListsStartNewStatements) {
   ExpectWellFormed(text);
 }
 
+TEST(Generator, BytesOutsidePrintableAsciiBecomeBlanks) {
+  BuilderState state;
+  ResetBuilderState(state);
+  state.userName = std::string("ME\x1b[2J");
+  state.officeSymbol = "OF\x7f";
+  state.dateText = "1/2/\x85";
+  ModuleRecord& r =
+      PutModule(state, 1, std::string("MA\x00N", 4), module_type::Main,
+                "Title\x1b]0;x\x07"
+                "end",
+                {"line\none", "\x1b[31mred\xb3"},
+                {Var(std::string("X\0\0", 3), 1, usage::Local, "tab\there"), Var("Y\r\n", 2, usage::Local, "crlf")});
+  PutModule(state, 2, "B\x08", module_type::Subroutine);
+  Call(r, 2);
+  const std::string only = ModuleText(r, state);
+  state.modules.Entry(3).name = "\x01\x02";  // a name of nothing printable names nothing
+  Call(r, 3);
+  EXPECT_EQ(ModuleText(r, state), only);
+  const std::string text = GenerateProgramSource(state);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool lineEnd =
+        (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') || (c == '\n' && i > 0 && text[i - 1] == '\r');
+    ASSERT_TRUE((c >= 32 && c <= 126) || lineEnd) << "byte " << static_cast<int>(c) << " at " << i;
+  }
+  ExpectWellFormed(text);
+  EXPECT_EQ(Lines(text)[0], "      PROGRAM MAN");
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, "    Title: Title ]0;x end", 2)));
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, "   Author: ME [2J, OF ", 2)));
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, "     Date: 1/2/ ", 2)));
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, " Overview: line one", 2)));
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, " [31mred ", 13)));
+  EXPECT_TRUE(HasLine(text, OverlayText(kBlankBox, " Support Modules: B     ", 2)));
+  EXPECT_TRUE(HasLine(text, "      EXTERNAL B     "));
+  EXPECT_TRUE(HasLine(text, OverlayText(OverlayText(kBlankBox, "X", 3), "Real*4 tab here", 24)));
+  EXPECT_TRUE(HasLine(text, "      REAL*4 X"));  // no padding in the declared name
+  EXPECT_TRUE(HasLine(text, "      REAL*8 Y"));
+  // The model keeps its bytes.
+  EXPECT_EQ(state.modules.Record(1).title.str(),
+            "Title\x1b]0;x\x07"
+            "end");
+}
+
+TEST(Generator, CalledFunctionsAreTypedAfterTheExternalLines) {
+  BuilderState state;
+  ResetBuilderState(state);
+  ModuleRecord& r = PutModule(state, 1, "MAIN", module_type::Main);
+  PutModule(state, 2, "SUB", module_type::Subroutine);
+  PutModule(state, 3, "KEPLER", 4);  // REAL*8
+  PutModule(state, 4, "IC", 6);      // INTEGER*2
+  PutModule(state, 5, "OTHER", module_type::Main);
+  for (int j = 2; j <= 5; ++j) Call(r, j);
+  CompactModuleTable(state.modules);
+  EXPECT_EQ(Between(ModuleText(r, state), "      IMPLICIT LOGICAL (A-Z)", "      STOP  'Have a Nice Day !!!'"),
+            (std::vector<std::string>{"", "      EXTERNAL SUB   ", "      EXTERNAL KEPLER", "      EXTERNAL IC    ",
+                                      "      EXTERNAL OTHER ", "      REAL*8 KEPLER", "      INTEGER*2 IC", "", ""}));
+}
+
+TEST(Generator, EveryFunctionTypeIsDeclaredAsItsHeaderWritesIt) {
+  BuilderState state;
+  ResetBuilderState(state);
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {3, "REAL*4"},  {4, "REAL*8"},    {5, "INTEGER*4"}, {6, "INTEGER*2"},
+      {7, "LOGICAL"}, {8, "CHARACTER"}, {9, "COMPLEX"},   {10, "COMPLEX*8"},
+  };
+  for (const auto& [type, keyword] : cases) {
+    ClearAllModules(state.modules);
+    ModuleRecord& r = PutModule(state, 1, "S", module_type::Subroutine);
+    const ModuleRecord& f = PutModule(state, 2, "F N", type);
+    Call(r, 2);
+    EXPECT_EQ(Lines(ModuleText(f, state))[0], std::string("      ") + keyword + " FUNCTION FN()");
+    EXPECT_EQ(Between(ModuleText(r, state), "      IMPLICIT LOGICAL (A-Z)", "      RETURN"),
+              (std::vector<std::string>{"", "      EXTERNAL F N", std::string("      ") + keyword + " FN", "", ""}))
+        << keyword;
+  }
+}
+
+TEST(Generator, AFunctionDeclaredByAVariableOrNamedTwiceGetsNoSecondLine) {
+  BuilderState state;
+  ResetBuilderState(state);
+  // Older layouts declare the function as a variable, in any letter case.
+  ModuleRecord& r = PutModule(state, 1, "S", module_type::Subroutine, "", {},
+                              {Var("kep ler", fortran_type::Real8, usage::Local, "the workaround")});
+  PutModule(state, 2, "KEPLER", 4);
+  PutModule(state, 3, "F", 5);
+  PutModule(state, 4, "F", 5);
+  PutModule(state, 5, "G", 6);
+  for (int j = 2; j <= 5; ++j) Call(r, j);
+  EXPECT_EQ(
+      Between(ModuleText(r, state), "      IMPLICIT LOGICAL (A-Z)", "      RETURN"),
+      (std::vector<std::string>{"", "      EXTERNAL KEPLER", "      EXTERNAL F", "      EXTERNAL F", "      EXTERNAL G",
+                                "      INTEGER*4 F", "      INTEGER*2 G", "", "      REAL*8 kepler", "", ""}));
+  // A declared variable of the name with dimensions is the same name.
+  r.variables[0] = Var("G(3)", fortran_type::Integer2, usage::Local, "array");
+  const std::string text = ModuleText(r, state);
+  EXPECT_TRUE(HasLine(text, "      REAL*8 KEPLER"));
+  EXPECT_FALSE(HasLine(text, "      INTEGER*2 G"));
+}
+
 // --- gfortran -------------------------------------------------------------
 
 struct Compiles : ::testing::Test {
@@ -376,6 +475,59 @@ TEST_F(Compiles, EveryKindTypeAndCallShape) {
   Call(main, 20);  // an empty position
   Call(state.modules.Record(11), 2);
   ExpectCompiles(GenerateProgramSource(state), "kinds");
+}
+
+// The text with the lines put in before the first line equal to before
+// that follows the line from.
+std::string InsertBefore(const std::string& text, const std::string& from, const std::string& before,
+                         const std::vector<std::string>& lines) {
+  const auto start = text.find(from + "\r\n");
+  if (start == std::string::npos) return text;
+  const auto at = text.find(before + "\r\n", start);
+  if (at == std::string::npos) return text;
+  std::string inserted;
+  for (const auto& line : lines) inserted += line + "\r\n";
+  return text.substr(0, at) + inserted + text.substr(at);
+}
+
+// A caller completed as its programmer would: a variable and an assignment
+// for each function it calls. The functions' result types must be known in
+// the caller for this to compile.
+TEST_F(Compiles, ACallerAssignsTheResultOfEveryFunctionItCalls) {
+  BuilderState state;
+  ResetBuilderState(state);
+  ModuleRecord& main = PutModule(state, 1, "DRIVER", module_type::Main, "Calls every function");
+  const char* names[] = {"FR4", "FR8", "FI4", "FI2", "FL", "FCH", "FCX", "FCX8"};
+  const char* types[] = {"REAL*4", "REAL*8", "INTEGER*4", "INTEGER*2", "LOGICAL", "CHARACTER", "COMPLEX", "COMPLEX*8"};
+  for (int t = 3; t <= 10; ++t) PutModule(state, t - 1, names[t - 3], static_cast<std::int16_t>(t), "Function");
+  PutModule(state, 10, "FARG", 5, "With arguments", {},
+            {Var("A", fortran_type::Real4, usage::Input, "a"), Var("N", fortran_type::Integer2, usage::Input, "n")});
+  // A subroutine that declares a function as a variable, as older layouts do.
+  ModuleRecord& older = PutModule(state, 11, "OLDER", module_type::Subroutine, "The workaround", {},
+                                  {Var("FR8", fortran_type::Real8, usage::Local, "declared by hand")});
+  for (int j = 2; j <= 11; ++j) Call(main, j);
+  Call(older, 3);
+  std::string text = GenerateProgramSource(state);
+
+  std::vector<std::string> declarations, statements;
+  for (int i = 0; i < 8; ++i) {
+    const std::string v = std::string("V") + names[i];
+    declarations.push_back(std::string("      ") + types[i] + " " + v);
+    statements.push_back("      " + v + " = " + names[i] + "()");
+  }
+  declarations.push_back("      INTEGER*4 VFARG");
+  declarations.push_back("      REAL*4 ARG1");
+  declarations.push_back("      INTEGER*2 ARG2");
+  statements.push_back("      ARG1 = 1.0");
+  statements.push_back("      ARG2 = 2");
+  statements.push_back("      VFARG = FARG(ARG1, ARG2)");
+  declarations.insert(declarations.end(), statements.begin(), statements.end());
+  const std::string completed =
+      InsertBefore(text, "      PROGRAM DRIVER", "      STOP  'Have a Nice Day !!!'", declarations);
+  ASSERT_NE(completed, text);
+  text = InsertBefore(completed, "      SUBROUTINE OLDER", "      RETURN", {"      REAL*8 W", "      W = FR8()"});
+  ASSERT_NE(completed, text);
+  ExpectCompiles(text, "assigns");
 }
 
 TEST_F(Compiles, CallFlagAtAnEmptyPosition) {

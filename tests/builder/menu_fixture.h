@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/scratch_dir.h"
 #include "builder/model.h"
 #include "host/dirs.h"
 #include "host/files.h"
@@ -21,16 +22,9 @@
 
 namespace testing_support {
 
-struct BuilderScreen : ScreenFixture {
+struct BuilderScreen : BuilderProfileScreen {
   void SetUp() override {
-    Bind();
-    ui::InitScreen(ui::Profile::Builder);
-    ui::NormalCursor();
-    ui::HideCursor();
-    ui::SelectDenseRows();
-    ui::SetColors(15, 1);
-    ui::SetFullWindow();
-    ui::ClearWindow();
+    BuilderProfileScreen::SetUp();
     builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max());
     builder::ResetBuilderState();
     host::PosixDirs().SetFaults({});
@@ -42,18 +36,6 @@ struct BuilderScreen : ScreenFixture {
     host::PosixFiles().SetFaults({});
   }
 
-  // Runs the operation until it returns or the key script runs out; true
-  // when it returned by itself.
-  template <class F>
-  bool Run(F&& operation) {
-    try {
-      operation();
-    } catch (const host::Interrupted&) {
-      return false;
-    }
-    return true;
-  }
-
   // A clean page 0 in the normal colours and the full window, as after an
   // interrupted run that left a pop-up's window and colours behind.
   void Fresh() {
@@ -62,9 +44,6 @@ struct BuilderScreen : ScreenFixture {
     ui::SetColors(15, 1);
     ui::ClearWindow();
   }
-
-  void Keys(std::initializer_list<std::uint16_t> words) { host.Keys(words); }
-  void Type(std::string_view text) { host.Type(text); }
 
   // Rows first..last of a page as text.
   std::string Rows(int first, int last, int page = 0, int left = 1, int right = 80) const {
@@ -89,21 +68,17 @@ struct BuilderScreen : ScreenFixture {
 // removed afterwards; the previous working directory comes back.
 struct BuilderInTempDir : BuilderScreen {
   std::filesystem::path previous;
-  std::filesystem::path dir;
+  ScratchDir scratch;
+  std::filesystem::path dir = scratch.path();
 
   void SetUp() override {
     BuilderScreen::SetUp();
     previous = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "stubsmith-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = std::filesystem::canonical(pattern);
+    ASSERT_FALSE(scratch.path().empty());
     std::filesystem::current_path(dir);
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
-    std::error_code ignored;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir, ignored);
     BuilderScreen::TearDown();
   }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/table.h"
 #include "builder_support.h"
 
 using namespace builder;
@@ -50,6 +51,7 @@ TEST_F(Model, CapacityFollowsTheMemoryReserve) {
   struct Case {
     std::size_t budget;
     int capacity;
+    std::string Input() const { return testing_support::CaseFields(budget); }
   } cases[] = {
       {0, 0},
       {MemoryReserve, 0},      // not more than the reserve: nothing fits
@@ -59,13 +61,12 @@ TEST_F(Model, CapacityFollowsTheMemoryReserve) {
       {MemoryReserve + 9 * r + 1, 10},
       {MemoryReserve + 100 * r, 30},  // never more than 30
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.budget);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     SetMemoryBudget(c.budget);
     ResetBuilderState(state);
     EXPECT_EQ(state.modules.capacity, c.capacity);
     for (int i = 1; i <= MaxModules; ++i) EXPECT_EQ(state.modules.records[i - 1] != nullptr, i <= c.capacity);
-  }
+  });
   // No record at all: entry 1 is still the start-up main module.
   SetMemoryBudget(0);
   ResetBuilderState(state);

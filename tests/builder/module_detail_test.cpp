@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/table.h"
 #include "builder/module_list.h"
 #include "builder_support.h"
 #include "menu_fixture.h"
@@ -64,12 +65,10 @@ TEST_F(ModuleDetail, ScreenShowsNameKindTitleAndFirstElevenOverviewLines) {
   EXPECT_EQ(Row(13, 26, 69), "----------------- Overview -----------------");
   EXPECT_EQ(Row(14, 20, 35), "Overview line 1 ");
   EXPECT_EQ(Row(24, 20, 36), "Overview line 11 ");
-  EXPECT_EQ(Row(25, 18, 19), "\xC0\xC4");  // the box ends before line 12
-  EXPECT_EQ(Row(9, 18, 18), "\xDA");
-  EXPECT_EQ(Row(9, 80, 80), "\xBF");
-  EXPECT_EQ(Row(9, 1, 15),
-            "\xB3"
-            "DEMO   MAIN  \xB3");  // the module list stays
+  EXPECT_EQ(TextRow(25, 18, 19), "└─");  // the box ends before line 12
+  EXPECT_EQ(TextRow(9, 18, 18), "┌");
+  EXPECT_EQ(TextRow(9, 80, 80), "┐");
+  EXPECT_EQ(TextRow(9, 1, 15), "│DEMO   MAIN  │");  // the module list stays
 }
 
 TEST_F(ModuleDetail, KindTexts) {
@@ -96,14 +95,14 @@ TEST_F(ModuleDetail, OverviewBytesAndLines) {
     const char* name;
     std::vector<std::string> lines;
     std::vector<std::uint8_t> start;  // the first bytes; the rest are zero
+    std::string Input() const { return testing_support::CaseFields(name, lines); }
   };
   const Case cases[] = {
       {"A, BC and an empty line", {"A", "BC", ""}, {65, 13, 66, 67, 13, 13}},
       {"no lines", {}, {}},
       {"one empty line", {""}, {13}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     ModuleRecord record;
     auto buffer = std::make_unique<PageLines>();
     for (std::size_t i = 0; i < c.lines.size(); ++i) (*buffer)[i] = c.lines[i];
@@ -115,7 +114,7 @@ TEST_F(ModuleDetail, OverviewBytesAndLines) {
     std::unique_ptr<PageLines> back;
     ASSERT_EQ(OverviewToLines(record, back), static_cast<std::int16_t>(c.lines.size()));
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ((*back)[i].str(), c.lines[i]);
-  }
+  });
 }
 
 TEST_F(ModuleDetail, OverviewIsCutAtTheEndOfTheField) {
@@ -198,9 +197,7 @@ TEST_F(ModuleDetail, QuitClearsTheDetailArea) {
   Prepare();
   EXPECT_TRUE(Open(2, {key::CharWord('q')}));
   for (int r = 8; r <= 43; ++r) EXPECT_EQ(Row(r, 18, 80), std::string(63, ' ')) << r;
-  EXPECT_EQ(Row(9, 1, 15),
-            "\xB3"
-            "DEMO   MAIN  \xB3");
+  EXPECT_EQ(TextRow(9, 1, 15), "│DEMO   MAIN  │");
 }
 
 TEST_F(ModuleDetail, InterfaceShowsACopyOfTheModuleListOnPageTwo) {
@@ -220,8 +217,8 @@ TEST_F(ModuleDetail, InterfaceShowsACopyOfTheModuleListOnPageTwo) {
             " Calls ");
   EXPECT_EQ(host::RowAttrs(machine, 2, 15, 29, 29), "71");
   EXPECT_EQ(host::RowText(machine, 2, 2, 14, 66).find("Select Support Modules") != std::string::npos, true);
-  EXPECT_EQ(host::RowText(machine, 2, 16, 44, 52), "\xDA" + std::string(7, '\xC4') + "\xBF");
-  EXPECT_EQ(host::RowText(machine, 2, 24, 44, 52), "\xC0" + std::string(7, '\xC4') + "\xD9");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 16, 44, 52), "┌───────┐");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 24, 44, 52), "└───────┘");
   // Home goes back to page 0, which is just as it was.
   Prepare();
   EXPECT_FALSE(Open(2, {key::CharWord('i'), key::kHome}));
@@ -247,11 +244,24 @@ TEST_F(ModuleDetail, CallsAreAddedRemovedAndListedInTableOrder) {
   EXPECT_TRUE(std::all_of(Record(3).calls.begin(), Record(3).calls.end(), [](auto f) { return f == 0; }));
 }
 
+TEST_F(ModuleDetail, PlainPlusAndMinusAddAndRemoveCalls) {
+  Prepare();
+  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::CharWord('+')}));
+  EXPECT_EQ(Record(3).calls[3], 1);
+  EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "XY     ");
+  Prepare();
+  Record(3).calls[3] = 1;
+  EXPECT_FALSE(Open(3, {key::CharWord('i'), key::kDown, key::kDown, key::kDown, key::CharWord('-')}));
+  EXPECT_EQ(Record(3).calls[3], 0);
+  EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "       ");
+}
+
 TEST_F(ModuleDetail, SelfAndMainCallsAreRefusedAndTheScreenComesBack) {
   struct Case {
     const char* name;
     std::vector<std::uint16_t> toEntry;
     const char* message;
+    std::string Input() const { return testing_support::CaseFields(name, testing_support::KeyNames(toEntry)); }
   };
   const Case cases[] = {
       {"own name, shorter than six letters",
@@ -259,8 +269,7 @@ TEST_F(ModuleDetail, SelfAndMainCallsAreRefusedAndTheScreenComesBack) {
        "A Module Can't Call Itself ... Hit Any Key to Continue"},
       {"the main module", {key::kDown, key::kUp}, "Can NOT Call a MAIN Module... Hit Any Key to Continue"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     std::vector<std::uint16_t> keys = {key::CharWord('i')};
     keys.insert(keys.end(), c.toEntry.begin(), c.toEntry.end());
     Prepare();
@@ -279,7 +288,7 @@ TEST_F(ModuleDetail, SelfAndMainCallsAreRefusedAndTheScreenComesBack) {
     EXPECT_FALSE(Open(3, {key::kGreyPlus, key::CharWord('x')}));
     EXPECT_EQ(Snapshot(2), before);
     EXPECT_TRUE(std::all_of(Record(3).calls.begin(), Record(3).calls.end(), [](auto f) { return f == 0; }));
-  }
+  });
 }
 
 TEST_F(ModuleDetail, AFlagStaysWhenItsTargetBecomesMain) {
@@ -302,12 +311,12 @@ TEST_F(ModuleDetail, ALongListIsMovedUpToFitTheScreen) {
   host.Keys(keys);
   for (int i = 1; i < 30; ++i) host.Keys({key::kDown});
   EXPECT_FALSE(Open(5, {}));
-  EXPECT_EQ(host::RowText(machine, 2, 43, 28, 28), "\xC0");
-  EXPECT_EQ(host::RowText(machine, 2, 9, 28, 28), "\xDA");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, 28, 28), "└");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 9, 28, 28), "┌");
   EXPECT_EQ(host::RowText(machine, 2, 41, 29, 34), "M30   ");
   EXPECT_EQ(host::RowAttrs(machine, 2, 41, 29, 29), "71");
   EXPECT_EQ(host::RowText(machine, 2, 8, 29, 41), " Select From ");
-  EXPECT_EQ(host::RowText(machine, 2, 43, 44, 44), "\xC0");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, 44, 44), "└");
   for (int r = 0; r <= 34; ++r) {
     EXPECT_EQ(host::RowText(machine, 2, 9 + r, 28, 42), host::RowText(machine, 0, 6 + r, 1, 15)) << r;
   }
@@ -322,7 +331,7 @@ TEST_F(ModuleDetail, AnEmptyTableOffersOnlyHome) {
   EXPECT_TRUE(Run([&] { EditModuleCalls(Record(1)); }));
   EXPECT_TRUE(std::all_of(Record(1).calls.begin(), Record(1).calls.end(), [](auto f) { return f == 0; }));
   EXPECT_EQ(machine.ActivePage(), 0);
-  EXPECT_EQ(host::RowText(machine, 2, 20, 44, 52), "\xC0" + std::string(7, '\xC4') + "\xD9");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 20, 44, 52), "└───────┘");
   EXPECT_EQ(host.KeysLeft(), 0u);
 }
 

@@ -27,15 +27,15 @@ TEST_F(ModuleList, CreateMenuAtStart) {
   EXPECT_FALSE(Run([] { builder::DefineProgramStructure(); }));
   EXPECT_EQ(Row(6, 18, 77), "Edt_<N>ame  Edt_<T>ype  <S>elect_Mod  <D>isk  <H>elp  <Q>uit");
   EXPECT_NE(Row(2).find("Add, Delete, or Edit the Program Module Names "), std::string::npos);
-  EXPECT_EQ(Row(6, 1, 15), "\xDA\xC4\xC4 MODULES \xC4\xC4\xBF");
+  EXPECT_EQ(TextRow(6, 1, 15), "┌── MODULES ──┐");
   EXPECT_EQ(Row(7, 2, 14), " Name   Type ");
   EXPECT_EQ(Attr(2, 7), 0x71);
   EXPECT_EQ(Attr(8, 7), 0x1F);
   EXPECT_EQ(Attr(14, 7), 0x71);
   EXPECT_EQ(Row(8, 2, 14), std::string(13, ' '));
-  EXPECT_EQ(Row(9, 1, 15), "\xB3NIAM   MAIN  \xB3");
+  EXPECT_EQ(TextRow(9, 1, 15), "│NIAM   MAIN  │");
   EXPECT_EQ(Row(10, 2, 14), std::string(13, ' '));
-  EXPECT_EQ(Row(11, 1, 15), "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9");
+  EXPECT_EQ(TextRow(11, 1, 15), "└─────────────┘");
   EXPECT_EQ(builder::CurrentModuleCount(), 1);
 }
 
@@ -50,7 +50,7 @@ TEST_F(ModuleList, DeletingEntryTwoOfFourMovesTheOthersUp) {
   DefineModules({"AAA", "BBB", "CCC", "DDD"});
   table().Record(3).calls[0] = 1;
   ShowList();
-  EXPECT_EQ(Row(14, 1, 1), "\xC0");
+  EXPECT_EQ(TextRow(14, 1, 1), "└");
   Keys({key::kDown, key::kEnter, key::kGreyMinus, key::kEnter, key::kHome});
   ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
   EXPECT_EQ(count, 3);
@@ -68,7 +68,7 @@ TEST_F(ModuleList, DeletingEntryTwoOfFourMovesTheOthersUp) {
   EXPECT_EQ(Row(10, 2, 12), "CCC    SUBR");
   EXPECT_EQ(Row(11, 2, 12), "DDD    SUBR");
   EXPECT_EQ(Row(12, 2, 14), std::string(13, ' '));
-  EXPECT_EQ(Row(13, 1, 1), "\xC0");
+  EXPECT_EQ(TextRow(13, 1, 1), "└");
   EXPECT_EQ(Row(14, 1, 15), std::string(15, ' '));
   // The instruction box is gone.
   for (int r = 8; r <= 22; ++r) EXPECT_EQ(Row(r, 20, 75), std::string(56, ' ')) << "row " << r;
@@ -95,7 +95,7 @@ TEST_F(ModuleList, GreyPlusTypesTheNewNameOnTheEmptyRow) {
   Type("SU");
   EXPECT_FALSE(Run([&] { builder::EditModuleNames(count); }));
   EXPECT_EQ(Row(10, 2, 7), "SU    ");
-  EXPECT_EQ(Row(11, 1, 1), "\xC0");
+  EXPECT_EQ(TextRow(11, 1, 1), "└");
   EXPECT_EQ(Row(8, 33, 48), " Edit Line Keys ");
 
   ShowList();
@@ -108,7 +108,30 @@ TEST_F(ModuleList, GreyPlusTypesTheNewNameOnTheEmptyRow) {
   EXPECT_EQ(table().Record(2).name.view(), "SUB1  ");
   EXPECT_EQ(table().Entry(2).moduleType, builder::module_type::Subroutine);
   EXPECT_EQ(Row(10, 2, 12), "SUB1   SUBR");
-  EXPECT_EQ(Row(12, 1, 1), "\xC0");
+  EXPECT_EQ(TextRow(12, 1, 1), "└");
+}
+
+// Terminals that send a plain '+' for the keypad key: in the list, which
+// takes no text, it adds a module; in the name field it is text.
+TEST_F(ModuleList, PlainPlusAddsAModuleAndIsTextInTheName) {
+  ShowList();
+  Keys({key::CharWord('+')});
+  Type("A+B");
+  Keys({key::kEnter, key::kHome});
+  ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(table().Entry(2).name.view(), "A+B   ");
+  EXPECT_EQ(Row(10, 2, 12), "A+B    SUBR");
+}
+
+TEST_F(ModuleList, PlainMinusAndTheCharactersOfAltChordsAddNothing) {
+  // Latin-1 and code page 437 forms of the characters a multiplexer sends
+  // for Alt+'+', Alt+'=' and Alt+'-'.
+  ShowList();
+  Keys({key::CharWord('-'), 0x00AB, 0x00AE, 0x00BD, 0x00AD, key::kHome});
+  ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(TextRow(11, 1, 1), "└");
 }
 
 TEST_F(ModuleList, BlankNewNameAddsNothing) {
@@ -116,7 +139,7 @@ TEST_F(ModuleList, BlankNewNameAddsNothing) {
   Keys({key::kGreyPlus, key::kEnter, key::kHome});
   ASSERT_TRUE(Run([&] { builder::EditModuleNames(count); }));
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(Row(11, 1, 1), "\xC0");
+  EXPECT_EQ(TextRow(11, 1, 1), "└");
   EXPECT_EQ(Row(10, 2, 14), std::string(13, ' '));
 }
 
@@ -139,7 +162,7 @@ TEST_F(ModuleList, LimitBoxAtCapacityThirty) {
   for (int i = 1; i <= 30; ++i) names.push_back("M" + std::to_string(i));
   DefineModules(names);
   ShowList();
-  EXPECT_EQ(Row(40, 1, 1), "\xC0");  // with 30 modules the box spans rows 6..40
+  EXPECT_EQ(TextRow(40, 1, 1), "└");  // with 30 modules the box spans rows 6..40
   EXPECT_EQ(Row(38, 2, 12), "M30    SUBR");
   EXPECT_FALSE(Run([&] { builder::EditModuleNames(count); }));
   const std::string before = Screen();
@@ -177,8 +200,8 @@ TEST_F(ModuleList, OnlyOneMainModule) {
   EXPECT_FALSE(Run([&] { builder::EditModuleTypes(count); }));
   EXPECT_EQ(host.bells(), 1);
   EXPECT_NE(Row(17).find("Sorry... Only 1 Main Module Allowed.  Hit Any Key to Continue"), std::string::npos);
-  EXPECT_EQ(Row(16, 6, 6), "\xDA");
-  EXPECT_EQ(Row(18, 74, 74), "\xD9");
+  EXPECT_EQ(TextRow(16, 6, 6), "┌");
+  EXPECT_EQ(TextRow(18, 74, 74), "┘");
   Keys({key::kDown, key::CharWord('M'), key::kEnter, key::kHome});
   ASSERT_TRUE(Run([&] { builder::EditModuleTypes(count); }));
   EXPECT_EQ(table().Entry(2).moduleType, builder::module_type::Subroutine);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
@@ -82,6 +83,7 @@ struct EditCase {
   Text before;
   Keys keys;  // Home is added at the end
   Text after;
+  std::string Input() const { return testing_support::CaseFields(name, before, testing_support::KeyNames(keys)); }
 };
 
 // The cursor's place after a key is shown by typing "#" there.
@@ -89,6 +91,8 @@ TEST_F(PageEditor, EditingKeys) {
   const std::string xs53(53, 'x');
   const EditCase cases[] = {
       {"new text starts as one empty line", {}, T("A#"), {"A#"}},
+      {"the main keyboard's - and + are text", {}, T("Runge-Kutta+#"), {"Runge-Kutta+#"}},
+      {"the characters of Alt chords are not text", {"AB"}, Keys{0x00AB, 0x00AE, 0x00BD, 0x00AD} + T("#"), {"#AB"}},
       {"enter splits at the cursor", {"ABCDEF"}, Repeat(key::kRight, 3) + Keys{key::kEnter} + T("#"), {"ABC", "#DEF"}},
       {"enter at the end opens an empty line",
        {"AB", "CD"},
@@ -160,26 +164,25 @@ TEST_F(PageEditor, EditingKeys) {
        Keys{key::kIns, key::kEnter, key::kEnter},
        {"A"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     Load(c.before);
     ASSERT_TRUE(Edit(c.keys + Keys{key::kHome}));
     EXPECT_EQ(Result(), c.after);
-  }
+  });
 }
 
 TEST_F(PageEditor, PagingMovesByOneWindowLessOneLine) {
   struct {
     Keys keys;
     int top;  // line at the top of the window, where the cursor is
+    std::string Input() const { return testing_support::CaseFields(testing_support::KeyNames(keys)); }
   } const cases[] = {
       {{key::kPgDn}, 11},
       {{key::kPgDn, key::kPgDn}, 20},
       {{key::kPgDn, key::kPgDn, key::kPgUp}, 10},
       {{key::kPgDn, key::kPgDn, key::kPgUp, key::kPgUp}, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.top);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     Load(Numbered(30));
     EXPECT_FALSE(Edit(c.keys + T("#")));  // stops with the page still shown
     const std::string marked = "#L" + std::to_string(c.top);
@@ -188,7 +191,7 @@ TEST_F(PageEditor, PagingMovesByOneWindowLessOneLine) {
     Text expected = Numbered(30);
     expected[static_cast<std::size_t>(c.top - 1)] = marked;
     EXPECT_EQ(Result(), expected);
-  }
+  });
   Load({"A", "B"});
   ASSERT_TRUE(Edit(Keys{key::kPgDn} + T("#") + Keys{key::kHome}));
   EXPECT_EQ(Result(), (Text{"#A", "B"}));
@@ -267,11 +270,11 @@ TEST_F(PageEditor, LinesLongerThanTheWindowShowWhatFits) {
 
 TEST_F(PageEditor, KeyBox) {
   builder::ShowPageEditKeys(30, 27);
-  EXPECT_EQ(Row(27, 30, 71), "\xDA" + std::string(12, '\xC4') + " Edit Page Keys " + std::string(12, '\xC4') + "\xBF");
-  EXPECT_EQ(Row(28, 30, 71), "\xB3 CURSOR:  <Left> <Right> <Up> <Down>    \xB3");
+  EXPECT_EQ(TextRow(27, 30, 71), "┌──────────── Edit Page Keys ────────────┐");
+  EXPECT_EQ(TextRow(28, 30, 71), "│ CURSOR:  <Left> <Right> <Up> <Down>    │");
   EXPECT_EQ(Row(33, 31, 70), "       Delete to End of Line <Grey \"-\"> ");
   EXPECT_EQ(Row(35, 31, 70), "           When Done Hit <Home>         ");
-  EXPECT_EQ(Row(36, 30, 71), "\xC0" + std::string(40, '\xC4') + "\xD9");
+  EXPECT_EQ(TextRow(36, 30, 71), "└────────────────────────────────────────┘");
   EXPECT_EQ(Attr(30, 27), 0x71);  // frame and title reversed
   EXPECT_EQ(Attr(45, 27), 0x71);
   EXPECT_EQ(Attr(32, 28), 0x1F);  // key lines in the normal colours

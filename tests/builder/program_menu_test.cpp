@@ -107,7 +107,7 @@ TEST_F(ProgramMenu, GetDirListsFromRowSeventeen) {
   Type("*.str");
   Keys({key::kEnter});
   EXPECT_FALSE(Menu());
-  EXPECT_EQ(Row(17, 5, 5), "\xDA");
+  EXPECT_EQ(TextRow(17, 5, 5), "┌");
   EXPECT_EQ(Row(20, 7, 13), "NEW.STR");
   EXPECT_NE(Row(2).find("Show Current Directory"), std::string::npos);
 }

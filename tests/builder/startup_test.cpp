@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../support/table.h"
 #include "builder/main_menu.h"
 #include "menu_fixture.h"
 #include "ui/exit.h"
@@ -22,6 +23,7 @@ TEST(UpcaseExceptHexPrefix, KeepsOnlyALowerXBeforeADigit) {
   const struct {
     const char* in;
     const char* out;
+    std::string Input() const { return testing_support::CaseFields(in); }
   } cases[] = {
       {"john x1 doe", "JOHN x1 DOE"},
       {"taxi", "TAXI"},
@@ -33,7 +35,7 @@ TEST(UpcaseExceptHexPrefix, KeepsOnlyALowerXBeforeADigit) {
       {"", ""},
       {"a-z {}~", "A-Z {}~"},
   };
-  for (const auto& c : cases) EXPECT_EQ(builder::UpcaseExceptHexPrefix(c.in), c.out) << c.in;
+  testing_support::ForEachCase(cases, [&](const auto& c) { EXPECT_EQ(builder::UpcaseExceptHexPrefix(c.in), c.out); });
   ui::FixedString<78> fixed = "box9";
   builder::UpcaseExceptHexPrefix(fixed);
   EXPECT_EQ(fixed.view(), "BOx9");
@@ -47,8 +49,8 @@ TEST(FormatDate, NoLeadingZeros) {
 
 TEST_F(Startup, IntroductionWaitsForAKey) {
   EXPECT_FALSE(Run([] { builder::ShowBuilderIntroduction(); }));
-  EXPECT_EQ(Row(4, 1, 1), "\xDA");
-  EXPECT_EQ(Row(22, 80, 80), "\xD9");
+  EXPECT_EQ(TextRow(4, 1, 1), "┌");
+  EXPECT_EQ(TextRow(22, 80, 80), "┘");
   EXPECT_EQ(Row(5, 2, 77), " This program is designed to assist the FORTRAN programmer with the task of ");
   EXPECT_EQ(Row(9, 2, 17), " Stubsmith will ");
   EXPECT_EQ(Row(14, 2, 60), "              3. Create a documented FORTRAN program shell.");

@@ -1,6 +1,7 @@
 #include "builder/structure_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -136,6 +137,15 @@ TEST_F(StructureFile, AFileThatCannotBeCreated) {
   const auto model = Model();
   EXPECT_EQ(MessageOf(WriteStructureFile), (Lines{"Can Not Create missing/NEW.STR", "Hit Any Key to Continue"}));
   EXPECT_EQ(Model(), model);
+}
+
+TEST_F(StructureFile, APipeIsNotReplaced) {
+  ASSERT_EQ(::mkfifo(structurePath().c_str(), 0644), 0);
+  EXPECT_EQ(MessageOf(WriteStructureFile), (Lines{"NEW.STR Is Not a Regular File", "Hit Any Key to Continue"}));
+  struct stat st {};
+  ASSERT_EQ(::stat(structurePath().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.Names(), (Lines{"NEW.STR"}));
 }
 
 TEST_F(StructureFile, ReadingAMissingFileChangesNothing) {

@@ -81,7 +81,7 @@ TEST_F(VariableEditor, ScreenLayout) {
   EXPECT_EQ(host::RowAttrs(machine, 1, 9, 23, 23), "71");
   EXPECT_EQ(Left(1), ListRow("RMat(8,10)", "CHARACTER", "Input "));
   EXPECT_EQ(Description(1), Pad("a matrix", 40));
-  EXPECT_EQ(host::RowText(machine, 1, 43, 1, 2), "\xC0\xC4");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 1, 43, 1, 2), "└─");
   EXPECT_TRUE(Declare(C('q')));
   EXPECT_EQ(machine.ActivePage(), 0);
 }
@@ -118,9 +118,17 @@ TEST_F(VariableEditor, NewNamesFromIToNAreIntegersAndRenamingKeepsTheType) {
   EXPECT_EQ(Left(2), ListRow("k", " REAL*4  ", "Local "));
 }
 
+TEST_F(VariableEditor, PlainPlusAddsAVariableAndIsTextInTheName) {
+  EXPECT_FALSE(
+      Declare(C('n') + T("a") + Script{key::kEnter, key::CharWord('+')} + T("b+c") + Script{key::kEnter, key::kHome}));
+  EXPECT_EQ(Slot(1).name.str(), Pad("a", 20));
+  EXPECT_EQ(Slot(2).name.str(), Pad("b+c", 20));
+  EXPECT_EQ(CompactVariableList(record), 2);
+}
+
 TEST_F(VariableEditor, TheNameEditorCannotBeLeftWithoutAVariable) {
   EXPECT_FALSE(Declare(C('n') + Script{key::kHome, key::kEnter}));
-  EXPECT_EQ(host::RowText(machine, 1, 15, 30, 30), "\xDA");  // the line editor's keys are up again
+  EXPECT_EQ(testing_support::Utf8Row(machine, 1, 15, 30, 30), "┌");  // the line editor's keys are up again
   EXPECT_EQ(AbsCursor(), std::make_pair(2, 11));
   EXPECT_TRUE(IsBlank(Slot(1).name));
 }
@@ -174,8 +182,8 @@ TEST_F(VariableEditor, ThirtyThreeVariablesScrollInStepAndHomeStartsAgainAtSlotO
     EXPECT_EQ(Description(1), Pad("d2", 40));
     EXPECT_EQ(Left(32).substr(0, 20), Pad("V33", 20));
     EXPECT_EQ(Description(32), Pad("d33", 40));
-    EXPECT_EQ(Description(20), Pad("d21", 40));                // below the instruction box
-    EXPECT_EQ(host::RowText(machine, 1, 12, 39, 39), "\xDA");  // the box stays
+    EXPECT_EQ(Description(20), Pad("d21", 40));                        // below the instruction box
+    EXPECT_EQ(testing_support::Utf8Row(machine, 1, 12, 39, 39), "┌");  // the box stays
     EXPECT_EQ(host::RowText(machine, 1, 13, 40, 79).find("Highlight") != std::string::npos ||
                   host::RowText(machine, 1, 13, 40, 79).find("HighLight") != std::string::npos,
               true);
@@ -201,7 +209,7 @@ TEST_F(VariableEditor, AddingBeyondTheLastRowShowsTheLastSlotsInStep) {
   EXPECT_EQ(Description(1), Pad("d10", 40));
   EXPECT_EQ(Left(31).substr(0, 20), Pad("V40", 20));
   EXPECT_EQ(Left(32).substr(0, 3), "w41");
-  EXPECT_EQ(host::RowText(machine, 1, 12, 39, 39), "\xDA");
+  EXPECT_EQ(testing_support::Utf8Row(machine, 1, 12, 39, 39), "┌");
   EXPECT_FALSE(Declare(C('n') + Script{key::kGreyPlus} + T("w41") + Script{key::kEnter}));
   EXPECT_EQ(Left(32), ListRow("w41", " REAL*4  ", "Local "));
   EXPECT_EQ(CompactVariableList(record), 41);

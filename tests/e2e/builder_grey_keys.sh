@@ -2,8 +2,11 @@
 # Grey plus and grey minus reach the builder from the keypad and from their
 # second bindings (Alt+'+', Alt+'=', F12; Alt+'-', F11): in the Create
 # menu's name editor grey plus adds a module, and in the line editor grey
-# minus deletes to the end of the field. The main keyboard's '+' adds
-# nothing. Skipped (status 77) while the builder has no Create menu.
+# minus deletes to the end of the field. The main keyboard's '+' and '-',
+# which many terminals send for the keypad, count as grey plus and minus
+# where a list takes no text (a '+' adds a module) and stay text in the
+# fields (a '+' in a name, a '-' in the page editor). A builder without the
+# Create menu fails the test.
 source "$(dirname "$0")/lib.sh"
 need_binary
 start_shell 80 43
@@ -11,9 +14,9 @@ run_program
 reach_main_screen || exit 1
 
 keys c
-if ! wait_for "Edt_<N>ame" 2 >/dev/null; then
-  echo "SKIP: the builder has no Create menu yet"
-  exit 77
+if ! wait_for "Edt_<N>ame" 2; then
+  echo "FAIL: <C>reate does not open the Create menu"
+  exit 1
 fi
 keys n
 wait_for "Hit Keypad <+> Key" || exit 1
@@ -48,10 +51,10 @@ add_module M-= ALTEQU
 check "Alt+'=' adds a module" list_has ALTEQU
 add_module F12 FTWELV
 check "F12 adds a module" list_has FTWELV
-before=$(screen_text)
-keys +
-settle
-check "the main keyboard's + adds nothing" expect_eq "$(screen_text)" "$before"
+add_module + PLAIN
+check "the main keyboard's + adds a module" list_has PLAIN
+add_module KP+ A+B
+check "a + in the name field is text" list_has A+B
 
 echo "grey minus in the line editor"
 # Four letters typed, the cursor moved back two: grey minus leaves two.
@@ -66,7 +69,26 @@ for binding in KP- M-- F11; do
   check "$binding deletes to the end of the field" list_has "M$i"
 done
 
-# Home leaves the name editor, then the Create menu, then asks to quit.
+echo "text in the page editor"
+# Home leaves the name editor; the first module's overview is edited.
+keys Home
+settle
+keys s
+wait_for "Hit <RETURN> to Select Module" || exit 1
+keys Enter
+wait_for "<T>itle" || exit 1
+keys o
+wait_for "Edit Page Keys" || exit 1
+type_text "Runge-Kutta"
+settle
+check "a - in the page editor is text" row_has 14 "Runge-Kutta"
+keys Home
+settle
+check "the overview keeps it" row_has 14 "Runge-Kutta"
+
+# Back to the module list, out of the Create menu, then the quit box.
+keys q
+settle
 keys Home
 settle
 keys Home

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a structure definition file into a module table
 // and generates the FORTRAN source from it, checking what must hold for any
-// input: no crash, every source line at most 72 characters, the loaded
-// records written out and read in again unchanged.
+// input: no crash, every source line at most 72 characters of printable
+// ASCII ended by CR LF, the loaded records written out and read in again
+// unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +26,10 @@ void CheckLines(const std::string& text) {
     const auto end = text.find("\r\n", at);
     Require(end != std::string::npos);  // every line ends with CR LF
     Require(end - at <= 72);
+    for (std::size_t i = at; i < end; ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      Require(byte >= 32 && byte <= 126);
+    }
     at = end + 2;
   }
 }

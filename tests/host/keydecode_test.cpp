@@ -320,3 +320,71 @@ TEST(KeyDecode, StepReportsConsumedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+using Kind = host::TerminalReply::Kind;
+
+// The terminal's answers come out as replies in their place among the keys,
+// never as keys.
+TEST(KeyDecode, TerminalAnswersAreRepliesNotKeys) {
+  struct {
+    const char* what;
+    std::string bytes;
+    Kind kind;
+    std::vector<int> parameters;
+    std::string reply;
+  } cases[] = {
+      {"device attributes with sixel",
+       "a\x1b[?64;1;2;4;6;9;15;18;21;22c",
+       Kind::DeviceAttributes,
+       {64, 1, 2, 4, 6, 9, 15, 18, 21, 22},
+       "\x1b[?64;1;2;4;6;9;15;18;21;22c"},
+      {"device attributes of a VT100", "a\x1b[?1;2c", Kind::DeviceAttributes, {1, 2}, "\x1b[?1;2c"},
+      {"keyboard protocol flags", "a\x1b[?0u", Kind::KeyboardFlags, {0}, "\x1b[?0u"},
+      {"secondary device attributes", "a\x1b[>41;390;0c", Kind::Other, {}, "\x1b[>41;390;0c"},
+      {"string answer ended by ST", "a\x1bP1+r626365\x1b\\", Kind::Other, {}, "\x1bP1+r626365\x1b\\"},
+      {"operating system answer ended by BEL",
+       "a\x1b]11;rgb:0000/0000/0000\a",
+       Kind::Other,
+       {},
+       "\x1b]11;rgb:0000/0000/0000\a"},
+      {"kitty graphics answer", "a\x1b_Gi=1;OK\x1b\\", Kind::Other, {}, "\x1b_Gi=1;OK\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    std::string pending = c.bytes + "b";
+    const auto events = host::DecodeInput(pending, false);
+    ASSERT_EQ(events.size(), 3u) << c.what;
+    EXPECT_EQ(events[0].word, std::optional<std::uint16_t>(0x1E61)) << c.what;
+    ASSERT_TRUE(events[1].reply.has_value()) << c.what;
+    EXPECT_FALSE(events[1].word.has_value()) << c.what;
+    EXPECT_EQ(events[1].reply->kind, c.kind) << c.what;
+    if (c.kind != Kind::Other) {
+      EXPECT_EQ(events[1].reply->parameters, c.parameters) << c.what;
+    }
+    EXPECT_EQ(Visible(events[1].reply->bytes), Visible(c.reply)) << c.what;
+    EXPECT_EQ(events[2].word, std::optional<std::uint16_t>(0x3062)) << c.what;
+    EXPECT_TRUE(pending.empty()) << c.what;
+  }
+}
+
+// Typed, ESC P is Alt+P: two bytes and then quiet. A string start waits for
+// its end while bytes keep coming.
+TEST(KeyDecode, StringStartsWithoutAnEndAreAltChords) {
+  std::string pending = "\x1bP";
+  EXPECT_TRUE(host::DecodeInput(pending, false).empty());
+  auto events = host::DecodeInput(pending, true);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].word, std::optional<std::uint16_t>(0x1900));
+
+  pending = "\x1bP1$r";
+  EXPECT_TRUE(host::DecodeInput(pending, false).empty());
+  EXPECT_EQ(Visible(pending), "\\eP1$r");
+  pending += "0m\x1b\\x";
+  events = host::DecodeInput(pending, false);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].reply.has_value());
+  EXPECT_EQ(events[1].word, std::optional<std::uint16_t>(0x2D78));
+}
+
+}  // namespace

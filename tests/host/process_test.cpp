@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "../support/scratch_dir.h"
 #include "host/headless.h"
 
 namespace fs = std::filesystem;
@@ -29,22 +30,18 @@ TEST(DosErrorFromErrno, LaunchErrorsGetDosCodes) {
 
 // Each test runs in a fresh directory of its own, which it makes current.
 struct Launch : ::testing::Test {
-  fs::path dir, old_dir;
+  testing_support::ScratchDir scratch;
+  fs::path dir = scratch.path(), old_dir;
   pc::Machine machine;
   host::HeadlessHost host;
   host::ChildProcessLauncher launcher{host, machine};
 
   void SetUp() override {
-    char pattern[] = "/tmp/ot_launch_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     old_dir = fs::current_path();
     fs::current_path(dir);
   }
-  void TearDown() override {
-    fs::current_path(old_dir);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::current_path(old_dir); }
   static void WriteFile(const fs::path& p, const std::string& text, fs::perms perms) {
     std::ofstream(p) << text;
     fs::permissions(p, perms);

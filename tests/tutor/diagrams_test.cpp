@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/table.h"
 #include "graphics_fixture.h"
 #include "tutor/graphics_setup.h"
 #include "tutor/pictures.h"
@@ -35,13 +36,14 @@ struct Diagrams : TutorGraphicsFixture {
 TEST(OrbitPointTable, TellingRowsMatch) {
   const struct {
     int k, x, y;
+    std::string Input() const { return "k = " + std::to_string(k); }
   } rows[] = {{0, 28, -26},   {45, 50, 4},     {90, 55, 47},    {120, 36, 80}, {135, 15, 94},
               {180, -83, 79}, {200, -109, 40}, {270, -55, -47}, {360, 28, -26}};
   const tutor::OrbitPoints& t = tutor::OrbitPointTable();
-  for (const auto& r : rows) {
-    EXPECT_EQ(t.x[static_cast<std::size_t>(r.k)], r.x) << "k = " << r.k;
-    EXPECT_EQ(t.y[static_cast<std::size_t>(r.k)], r.y) << "k = " << r.k;
-  }
+  testing_support::ForEachCase(rows, [&](const auto& r) {
+    EXPECT_EQ(t.x[static_cast<std::size_t>(r.k)], r.x);
+    EXPECT_EQ(t.y[static_cast<std::size_t>(r.k)], r.y);
+  });
 }
 
 TEST(AxesPicture, FollowsItsDescription) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/table.h"
 #include "graphics_fixture.h"
 #include "tutor/graphics_setup.h"
 #include "ui/saved.h"
@@ -75,6 +76,7 @@ TEST(EllipseFigureGeometry, NumbersOfTheFigures) {
     double e;
     bool planet;
     int c, b, p, xc, left, right, top, bottom, focus, m;
+    std::string Input() const { return testing_support::CaseFields(a, e, planet); }
   } cases[] = {
       // The standard figure.
       {98, 0.5, false, 49, 65, 57, 160, 62, 258, 35, 165, 209, 73},
@@ -85,27 +87,27 @@ TEST(EllipseFigureGeometry, NumbersOfTheFigures) {
       // The flattest shape, as the steps of 0.1 reach it.
       {500, 0.1 * 9 - 1e-16, true, 450, 168, 73, -250, -750, 250, -68, 268, 200, 475},
   };
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     const tutor::EllipseGeometry f = tutor::EllipseFigureGeometry(c.a, c.e, c.planet, 7750, 10000);
-    const std::string what = "a " + std::to_string(c.a) + ", e " + std::to_string(c.e);
-    EXPECT_EQ(f.c, c.c) << what;
-    EXPECT_EQ(f.b, c.b) << what;
-    EXPECT_EQ(f.p, c.p) << what;
-    EXPECT_EQ(f.xc, c.xc) << what;
-    EXPECT_EQ(f.cy, 100) << what;
-    EXPECT_EQ(f.left, c.left) << what;
-    EXPECT_EQ(f.right, c.right) << what;
-    EXPECT_EQ(f.top, c.top) << what;
-    EXPECT_EQ(f.bottom, c.bottom) << what;
-    EXPECT_EQ(f.focus, c.focus) << what;
-    EXPECT_EQ(f.m, c.m) << what;
-  }
+    EXPECT_EQ(f.c, c.c);
+    EXPECT_EQ(f.b, c.b);
+    EXPECT_EQ(f.p, c.p);
+    EXPECT_EQ(f.xc, c.xc);
+    EXPECT_EQ(f.cy, 100);
+    EXPECT_EQ(f.left, c.left);
+    EXPECT_EQ(f.right, c.right);
+    EXPECT_EQ(f.top, c.top);
+    EXPECT_EQ(f.bottom, c.bottom);
+    EXPECT_EQ(f.focus, c.focus);
+    EXPECT_EQ(f.m, c.m);
+  });
 }
 
 TEST(EllipseFigureGeometry, EccentricityLabelHasTwoDecimals) {
   const struct {
     double e;
     const char* label;
+    std::string Input() const { return testing_support::CaseFields(e); }
   } cases[] = {
       {0.5, "e = 0.50"},
       {0.0, "e = 0.00"},
@@ -117,7 +119,7 @@ TEST(EllipseFigureGeometry, EccentricityLabelHasTwoDecimals) {
       {0.8999999999999999, "e = 0.90"},
       {0.996, "e = 1.00"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tutor::EccentricityLabel(c.e), c.label) << c.e;
+  testing_support::ForEachCase(cases, [&](const auto& c) { EXPECT_EQ(tutor::EccentricityLabel(c.e), c.label); });
 }
 
 TEST_F(EllipseLessons, StandardFigureIsDimensionedWhereItsNumbersSay) {
@@ -230,6 +232,7 @@ TEST_F(EllipseLessons, VariationsStepWithinTheirBounds) {
     Kind kind;
     std::vector<std::uint16_t> keys;
     std::vector<double> values;  // e for E and Shape, a for A; after each key
+    std::string Input() const { return testing_support::CaseFields(name, testing_support::KeyNames(keys)); }
   } cases[] = {
       {"e up", E, {U, U, U, U, U, U, U, U, U, U}, {0.55, 0.60, 0.65, 0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 0.95}},
       {"e down",
@@ -246,8 +249,7 @@ TEST_F(EllipseLessons, VariationsStepWithinTheirBounds) {
   // The semi-major axes that keep the perigee 50 pixels from the planet.
   const std::vector<int> shapeA = {50, 56, 63, 71, 83, 100, 125, 167, 250, 500};
 
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     ui::ClearSavedRows();
     host.shots.clear();
     OpenScreen();
@@ -270,7 +272,7 @@ TEST_F(EllipseLessons, VariationsStepWithinTheirBounds) {
       const std::string at = "after key " + std::to_string(k + 1);
       if (v == previous) {
         EXPECT_EQ(Difference(s, before, 0, 0, 639, 349), "") << at << " changed the page";
-        continue;
+        return;
       }
       if (c.kind == E) {
         EXPECT_TRUE(LabelAt(s, 160, 85, tutor::EccentricityLabel(v))) << at;
@@ -301,7 +303,7 @@ TEST_F(EllipseLessons, VariationsStepWithinTheirBounds) {
       EXPECT_NEAR(e, last, 1e-9);
     }
     tutor::CloseLessonFrame();
-  }
+  });
 }
 
 TEST(EllipseSteps, ShapeStepsKeepThePerigee) {
@@ -371,6 +373,7 @@ TEST_F(EllipseLessons, LessonsEraseTheirTextAndPromptCompletely) {
     int variationTop;
     const char* nextLabel;  // highlighted afterwards
     int nextX;
+    std::string Input() const { return testing_support::CaseFields(testing_support::KeyNames(keys)); }
   } cases[] = {
       {{K('a'), key::kHome},
        "\"a\" is the Semi-Major Axis.  It sets the size of the ellipse.  It is",
@@ -413,8 +416,7 @@ TEST_F(EllipseLessons, LessonsEraseTheirTextAndPromptCompletely) {
        "<Q>uit",
        496},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.firstLine);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     ui::ClearSavedRows();
     host.shots.clear();
     ASSERT_FALSE(RunLessons(c.keys));
@@ -439,7 +441,7 @@ TEST_F(EllipseLessons, LessonsEraseTheirTextAndPromptCompletely) {
     // The highlight moved one command to the right.
     EXPECT_TRUE(TextAt(after, c.nextX, 217, c.nextLabel, 15));
     EXPECT_TRUE(TextAt(after, 16, 217, "All_about <a>", 7));
-  }
+  });
 }
 
 TEST_F(EllipseLessons, EachLessonStartsFromItsOwnValuesWithoutRedrawing) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "../support/graphics_box.h"
 #include "../support/graphics_snapshot.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
@@ -42,6 +43,10 @@ struct TutorGraphicsFixtureT : ::testing::Test {
     pc::GraphicsAdapter& g = tutor::Graphics();
     g.ClearDevice();
     return g;
+  }
+  // Where the active graphics page has anything drawn.
+  testing_support::InkBox Ink() const {
+    return testing_support::InkBoxOf(*machine.Graphics(), machine.Graphics()->ActivePage());
   }
   int Pixel(int x, int y) const {
     return machine.Graphics()->PagePixels(machine.Graphics()->ActivePage())[static_cast<std::size_t>(y * 640 + x)];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/table.h"
 #include "graphics_fixture.h"
 #include "tutor/diagrams.h"
 #include "tutor/pictures.h"
@@ -16,27 +17,6 @@ using testing_support::TutorGraphicsFixture;
 namespace key = pc::key;
 
 namespace {
-
-struct Box {
-  int x1 = 640, y1 = 350, x2 = -1, y2 = -1, count = 0;
-};
-
-// The bounding box of every pixel that is not 0 on the active page.
-Box LitBox(const pc::GraphicsAdapter& g) {
-  Box b;
-  const auto px = g.PagePixels(g.ActivePage());
-  for (int y = 0; y < 350; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (px[static_cast<std::size_t>(y * 640 + x)] == 0) continue;
-      b.x1 = std::min(b.x1, x);
-      b.y1 = std::min(b.y1, y);
-      b.x2 = std::max(b.x2, x);
-      b.y2 = std::max(b.y2, y);
-      ++b.count;
-    }
-  }
-  return b;
-}
 
 Shot CapturePage(const pc::Machine& m, int page) {
   Shot s;
@@ -53,8 +33,9 @@ TEST(Nearest, RoundsHalvesAwayFromZero) {
   const struct {
     double v;
     int expected;
+    std::string Input() const { return testing_support::CaseFields(v); }
   } cases[] = {{2.5, 3}, {-2.5, -3}, {2.49, 2}, {-0.5, -1}, {0.5, 1}, {-34.64, -35}, {22.98, 23}, {0.0, 0}};
-  for (const auto& c : cases) EXPECT_EQ(tutor::Nearest(c.v), c.expected) << c.v;
+  testing_support::ForEachCase(cases, [](const auto& c) { EXPECT_EQ(tutor::Nearest(c.v), c.expected); });
 }
 
 TEST_F(GraphicsSetup, RayEndsWhereItsAngleAndLengthSay) {
@@ -62,51 +43,53 @@ TEST_F(GraphicsSetup, RayEndsWhereItsAngleAndLengthSay) {
     int x, y, length;
     double angle;
     int ex, ey;
+    std::string Input() const { return testing_support::CaseFields(x, y, length, angle); }
   } cases[] = {
       {320, 40, 30, 40, 343, 21},
       {530, 100, 40, -60, 550, 135},
       {100, 100, 20, 180, 80, 100},
       {100, 100, 25, 270, 100, 125},
   };
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::GraphicsAdapter& g = OpenBlank();
     g.SetColor(15);
     tutor::DrawRay(c.x, c.y, c.length, c.angle);
-    const Box b = LitBox(g);
-    EXPECT_EQ(Pixel(c.ex, c.ey), 15) << c.angle;
+    const testing_support::InkBox b = Ink();
+    EXPECT_EQ(Pixel(c.ex, c.ey), 15);
     // The line spans exactly from the start to the end point.
-    EXPECT_EQ(b.x1, std::min(c.x, c.ex)) << c.angle;
-    EXPECT_EQ(b.x2, std::max(c.x, c.ex)) << c.angle;
-    EXPECT_EQ(b.y1, std::min(c.y, c.ey)) << c.angle;
-    EXPECT_EQ(b.y2, std::max(c.y, c.ey)) << c.angle;
-  }
+    EXPECT_EQ(b.x1, std::min(c.x, c.ex));
+    EXPECT_EQ(b.x2, std::max(c.x, c.ex));
+    EXPECT_EQ(b.y1, std::min(c.y, c.ey));
+    EXPECT_EQ(b.y2, std::max(c.y, c.ey));
+  });
 }
 
 TEST_F(GraphicsSetup, ArrowHeadBarbsEndWhereTheAngleSays) {
   const struct {
     double angle;
     int x1, y1, x2, y2;  // barb ends relative to the tip
+    std::string Input() const { return testing_support::CaseFields(angle); }
   } cases[] = {
       {0, -3, -3, -3, 3},
       {90, -3, 3, 3, 3},
       {180, 3, 3, 3, -3},
       {270, 3, -3, -3, -3},
   };
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::GraphicsAdapter& g = OpenBlank();
     g.SetColor(14);
     tutor::DrawArrowHead(200, 100, c.angle);
-    EXPECT_EQ(Pixel(200, 100), 14) << c.angle;
-    EXPECT_EQ(Pixel(200 + c.x1, 100 + c.y1), 14) << c.angle;
-    EXPECT_EQ(Pixel(200 + c.x2, 100 + c.y2), 14) << c.angle;
-    const Box b = LitBox(g);
-    EXPECT_EQ(b.x1, 200 + std::min({0, c.x1, c.x2})) << c.angle;
-    EXPECT_EQ(b.x2, 200 + std::max({0, c.x1, c.x2})) << c.angle;
-    EXPECT_EQ(b.y1, 100 + std::min({0, c.y1, c.y2})) << c.angle;
-    EXPECT_EQ(b.y2, 100 + std::max({0, c.y1, c.y2})) << c.angle;
+    EXPECT_EQ(Pixel(200, 100), 14);
+    EXPECT_EQ(Pixel(200 + c.x1, 100 + c.y1), 14);
+    EXPECT_EQ(Pixel(200 + c.x2, 100 + c.y2), 14);
+    const testing_support::InkBox b = Ink();
+    EXPECT_EQ(b.x1, 200 + std::min({0, c.x1, c.x2}));
+    EXPECT_EQ(b.x2, 200 + std::max({0, c.x1, c.x2}));
+    EXPECT_EQ(b.y1, 100 + std::min({0, c.y1, c.y2}));
+    EXPECT_EQ(b.y2, 100 + std::max({0, c.y1, c.y2}));
     // Two diagonal barbs of four pixels each, sharing the tip.
-    EXPECT_EQ(b.count, 7) << c.angle;
-  }
+    EXPECT_EQ(b.count, 7);
+  });
 }
 
 TEST_F(GraphicsSetup, NuGlyphSitsOnItsBaseline) {
@@ -119,7 +102,7 @@ TEST_F(GraphicsSetup, NuGlyphSitsOnItsBaseline) {
     for (int col = 0; col < 8; ++col) got += Pixel(40 + col, 20 + row) == 11 ? '#' : '.';
     EXPECT_EQ(got, expected[row]) << "row " << row;
   }
-  const Box b = LitBox(*machine.Graphics());
+  const testing_support::InkBox b = Ink();
   EXPECT_EQ(b.y2, 27);
   EXPECT_EQ(b.count, 24);
 }
@@ -127,7 +110,7 @@ TEST_F(GraphicsSetup, NuGlyphSitsOnItsBaseline) {
 TEST_F(GraphicsSetup, MarksSetTheirPixelsInTheirColour) {
   pc::GraphicsAdapter& g = OpenBlank();
   tutor::PlotCrossMark(100, 50, 13);
-  Box b = LitBox(g);
+  testing_support::InkBox b = Ink();
   EXPECT_EQ(b.count, 5);
   EXPECT_EQ(Pixel(100, 50), 13);
   EXPECT_EQ(Pixel(99, 50), 13);
@@ -136,7 +119,7 @@ TEST_F(GraphicsSetup, MarksSetTheirPixelsInTheirColour) {
   EXPECT_EQ(Pixel(100, 51), 13);
   g.ClearDevice();
   tutor::PlotSquareMark(100, 50, 4);
-  b = LitBox(g);
+  b = Ink();
   EXPECT_EQ(b.count, 9);
   EXPECT_EQ(b.x1, 99);
   EXPECT_EQ(b.y1, 49);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
@@ -143,6 +144,7 @@ struct Move {
   const char* highlighted;
   const char* summary;
   std::vector<std::string> lessons;
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames(keys)); }
 };
 
 TEST_F(Tutorial, HighlightMovesAfterEachCommand) {
@@ -172,8 +174,7 @@ TEST_F(Tutorial, HighlightMovesAfterEachCommand) {
        "Quit This Level",
        {"ellipse", "coord", "vectors", "elements"}},
   };
-  for (const Move& m : moves) {
-    SCOPED_TRACE(m.what);
+  testing_support::ForEachCase(moves, [&](const auto& m) {
     pc::Machine fresh(pc::Adapter::Ega);
     host::HeadlessHost script;
     ui::Bind(fresh, script);
@@ -192,7 +193,7 @@ TEST_F(Tutorial, HighlightMovesAfterEachCommand) {
     EXPECT_NE(host::RowText(fresh, 0, 2).find(m.summary), std::string::npos) << host::RowText(fresh, 0, 2);
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 1, calls.end()), m.lessons);
     EXPECT_EQ(script.KeysLeft(), 0u);
-  }
+  });
 }
 
 TEST_F(Tutorial, LearnLevelOpensUnderTheMainBarAndCloses) {
@@ -249,8 +250,7 @@ TEST_F(Tutorial, HomeInTheMainBarOpensTheExitWarning) {
 
 TEST_F(Tutorial, AnyKeyButXAtTheWarningGoesBackWithHelpHighlighted) {
   const std::uint16_t answers[] = {K('n'), K('y'), key::kLeft, key::kEnter, key::kEsc, key::F(10), K('1')};
-  for (std::uint16_t answer : answers) {
-    SCOPED_TRACE(answer);
+  testing_support::ForEachCase(answers, [&](const auto& answer) {
     pc::Machine fresh(pc::Adapter::Ega);
     host::HeadlessHost script;
     ui::Bind(fresh, script);
@@ -263,7 +263,7 @@ TEST_F(Tutorial, AnyKeyButXAtTheWarningGoesBackWithHelpHighlighted) {
       EXPECT_EQ(host::RowAttrs(fresh, 0, r, 40, 40), "1F") << "row " << r;
     }
     EXPECT_TRUE(ui::ExitHandlerInstalled(ui::RestoreScreenAtExit));
-  }
+  });
 }
 
 TEST_F(Tutorial, XEndsWithTheStartUpScreen) {
@@ -292,13 +292,13 @@ TEST_F(Tutorial, FailedLaunchShowsTheMessageForItsCode) {
   const struct {
     int code;
     std::string_view message;
+    std::string Input() const { return testing_support::CaseFields(code); }
   } cases[] = {{8, tutor::kNotEnoughMemoryMessage},
                {2, tutor::kCannotRunMessage},
                {5, tutor::kCannotRunMessage},
                {11, tutor::kCannotRunMessage},
                {31, tutor::kCannotRunMessage}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::Machine fresh(pc::Adapter::Ega);
     host::HeadlessHost script;
     ui::Bind(fresh, script);
@@ -311,7 +311,7 @@ TEST_F(Tutorial, FailedLaunchShowsTheMessageForItsCode) {
     EXPECT_NE(row7.find(c.message), std::string::npos) << row7;
     EXPECT_NE(host::RowText(fresh, 0, 6).find(" ERROR "), std::string::npos);
     EXPECT_NE(host::RowText(fresh, 0, 8).find(" Hit Any Key "), std::string::npos);
-  }
+  });
   EXPECT_EQ(launcher.paths, std::vector<std::string>(5, "./orbit.exe"));
 }
 
@@ -351,6 +351,10 @@ struct HelpColours {
   std::deque<int> launches;
   std::vector<std::uint16_t> keys;
   const char* advice;  // attribute of the advice rows
+  std::string Input() const {
+    return testing_support::CaseFields(what, std::vector<int>(launches.begin(), launches.end()),
+                                       testing_support::KeyNames(keys));
+  }
 };
 
 TEST_F(Tutorial, MainHelpColoursFollowTheLastLaunch) {
@@ -360,8 +364,7 @@ TEST_F(Tutorial, MainHelpColoursFollowTheLastLaunch) {
       {"on a later help", {8}, {K('r'), key::kEnter, key::kEnter, K('h')}, "74"},
       {"after a later successful launch", {2, 0}, {K('r'), key::kEnter, key::kEnter, K('r'), K('h')}, "3F"},
   };
-  for (const HelpColours& c : cases) {
-    SCOPED_TRACE(c.what);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::Machine fresh(pc::Adapter::Ega);
     host::HeadlessHost script;
     ui::Bind(fresh, script);
@@ -383,7 +386,7 @@ TEST_F(Tutorial, MainHelpColoursFollowTheLastLaunch) {
     for (int row : {6, 7, 10, 12}) EXPECT_EQ(host::RowAttrs(fresh, 0, row, 12, 68), Repeat("3F", 57)) << "row " << row;
     EXPECT_EQ(fresh.CharAt(0, 4, 9), static_cast<std::uint8_t>(ui::kBoxTopLeft));
     EXPECT_EQ(fresh.CharAt(0, 18, 69), static_cast<std::uint8_t>(ui::kBoxBottomRight));
-  }
+  });
 }
 
 TEST_F(Tutorial, MainHelpPutsBackWhatItCovered) {

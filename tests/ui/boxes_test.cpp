@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/screen.h"
 
 using namespace ui;
@@ -136,6 +137,7 @@ struct BarCase {
   std::vector<std::uint16_t> keys;
   int start;
   int chosen;
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames(keys), start); }
 };
 
 TEST_F(Builder, RunCommandBarChoices) {
@@ -153,14 +155,13 @@ TEST_F(Builder, RunCommandBarChoices) {
       {"Enter returns the highlight", {k::kEnter}, 3, 3},
       {"other keys change nothing", {k::kUp, k::kDown, k::kF1, k::CharWord('z'), k::kEnter}, 2, 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     host.Keys(c.keys);
     std::int16_t sel = static_cast<std::int16_t>(c.start);
     RunCommandBar(bar, 2, sel);
     EXPECT_EQ(sel, c.chosen);
     EXPECT_EQ(host.KeysLeft(), 0u);
-  }
+  });
 }
 
 TEST_F(Builder, HomeWithoutQuitCommandDoesNothing) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/runtime_error.h"
@@ -25,6 +26,7 @@ TEST(RunTimeErrorCode, FailuresMapOntoTheirCodes) {
     const char* what;
     std::function<void()> fail;
     int code;
+    std::string Input() const { return testing_support::CaseFields(what); }
   } cases[] = {
       {"run-time error", [] { throw RunTimeError(204); }, 204},
       {"vector::at", [] { std::vector<int>(3).at(3); }, 201},
@@ -38,14 +40,14 @@ TEST(RunTimeErrorCode, FailuresMapOntoTheirCodes) {
       {"other runtime_error", [] { throw std::runtime_error("x"); }, 255},
       {"logic_error", [] { throw std::logic_error("x"); }, 255},
   };
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     try {
       c.fail();
       ADD_FAILURE() << c.what << " did not fail";
     } catch (const std::exception& e) {
-      EXPECT_EQ(RunTimeErrorCode(e), c.code) << c.what;
+      EXPECT_EQ(RunTimeErrorCode(e), c.code);
     }
-  }
+  });
 }
 
 int CodeOf(const std::function<void()>& f) {
@@ -128,6 +130,7 @@ TEST_F(GuardedRun, NormalEndsShowNoBox) {
     const char* what;
     std::function<void()> body;
     int code;
+    std::string Input() const { return testing_support::CaseFields(what); }
   } cases[] = {
       {"returns", [] {}, 0},
       {"Halt(0)", [] { Halt(0); }, 0},
@@ -135,8 +138,7 @@ TEST_F(GuardedRun, NormalEndsShowNoBox) {
       {"SIGTERM", [] { throw host::Interrupted("term", 15); }, 143},
       {"keys ran out", [] { throw host::Interrupted("keys"); }, 1},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::Machine fresh(pc::Adapter::Ega);
     host::HeadlessHost script;
     ui::Bind(fresh, script);
@@ -147,7 +149,7 @@ TEST_F(GuardedRun, NormalEndsShowNoBox) {
     EXPECT_EQ(script.KeysLeft(), 1u);  // no box waited for a key
     EXPECT_EQ(host::RowText(fresh, 0, 7), std::string(80, ' '));
     EXPECT_FALSE(ExitHandlerInstalled(RestoreScreenAtExit));
-  }
+  });
 }
 
 TEST_F(GuardedRun, UnexpectedFailureHasItsOwnTextAndADiagnostic) {

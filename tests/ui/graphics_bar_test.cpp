@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/graphics_snapshot.h"
+#include "../support/table.h"
 #include "pc/graphics.h"
 #include "pc/keys.h"
 #include "ui/boxes.h"
@@ -99,6 +100,7 @@ TEST_F(GraphicsBar, KeysMoveAndChooseAsInTheTextBar) {
     std::int16_t start;
     std::vector<std::uint16_t> keys;
     std::int16_t expected;
+    std::string Input() const { return testing_support::CaseFields(what, start, testing_support::KeyNames(keys)); }
   } cases[] = {
       {"Right then Enter", &bar, 1, {key::kRight, key::kEnter}, 2},
       {"Left wraps to the last", &bar, 1, {key::kLeft, key::kEnter}, 5},
@@ -110,18 +112,18 @@ TEST_F(GraphicsBar, KeysMoveAndChooseAsInTheTextBar) {
       {"Home without Q goes on", &no_quit, 1, {key::kHome, key::CharWord('b')}, 2},
       {"twin letters choose the first", &twins, 3, {key::CharWord('s')}, 1},
   };
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     host.Keys(c.keys);
     std::int16_t selection = c.start;
     try {
       ui::RunGraphicsCommandBar(*c.bar, 15, selection);
     } catch (const host::Interrupted&) {
       ADD_FAILURE() << c.what << ": still waiting after the script";
-      continue;
+      return;
     }
-    EXPECT_EQ(selection, c.expected) << c.what;
-    EXPECT_EQ(host.KeysLeft(), 0u) << c.what;
-  }
+    EXPECT_EQ(selection, c.expected);
+    EXPECT_EQ(host.KeysLeft(), 0u);
+  });
 }
 
 }  // namespace

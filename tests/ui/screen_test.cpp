@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../support/fixture.h"
+#include "../support/table.h"
 #include "ui/boxes.h"
 
 using namespace ui;
@@ -158,6 +159,10 @@ struct CursorCase {
   bool insert;
   int start, end;
   pc::CursorLook look;
+  std::string Input() const {
+    return testing_support::CaseFields(profile == Profile::Tutorial ? "tutorial" : "builder",
+                                       dense ? "dense" : "25 rows", insert ? "insert" : "normal");
+  }
 };
 
 TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
@@ -169,9 +174,7 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
       {Profile::Builder, true, false, 7, 7, pc::CursorLook::Underline},
       {Profile::Builder, true, true, 0, 7, pc::CursorLook::Block},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "profile " << static_cast<int>(c.profile) << " dense " << c.dense << " insert "
-                                      << c.insert);
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     pc::Machine m(pc::Adapter::Ega);
     ui::Bind(m, host);
     InitScreen(c.profile);
@@ -192,13 +195,14 @@ TEST_F(ScreenFixture, CursorShapesByProfileAndRows) {
     EXPECT_EQ(Window().insertCursor, c.insert);
     RestoreCursor();
     EXPECT_EQ(m.CursorStart(), c.start);
-  }
+  });
 }
 
 struct KeyCase {
   std::uint16_t word;
-  KeyCode code;
+  int code;  // the KeyCode
   const char* what;
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames({word})); }
 };
 
 TEST_F(TutorialScreen, PollKeyMapsBiosWords) {
@@ -231,10 +235,10 @@ TEST_F(TutorialScreen, PollKeyMapsBiosWords) {
       {k::kShiftRight, 237, "keypad 6 digit"},
   };
   EXPECT_EQ(PollKey(), 0);
-  for (const auto& c : cases) {
+  testing_support::ForEachCase(cases, [&](const auto& c) {
     machine.PushKey(c.word);
-    EXPECT_EQ(PollKey(), c.code) << c.what;
-  }
+    EXPECT_EQ(PollKey(), c.code);
+  });
   machine.PushKey(k::AltWord('a'));
   EXPECT_EQ(PollKey(), 0) << "Alt+A";
   EXPECT_FALSE(machine.KeyWaiting()) << "Alt+A is consumed";
@@ -244,6 +248,44 @@ TEST_F(TutorialScreen, ReadKeySkipsConsumedAltKeys) {
   host.Keys({pc::key::AltWord('x'), pc::key::kEnter});
   EXPECT_EQ(ReadKey(), 13);
   EXPECT_THROW(ReadKey(), host::Interrupted);
+}
+
+struct AwaitCase {
+  const char* what;
+  std::vector<KeyCode> set;
+  std::vector<std::uint16_t> keys;
+  int result;  // the KeyCode, or -1 when the keys run out first
+  std::string Input() const { return testing_support::CaseFields(what, testing_support::KeyNames(keys)); }
+};
+
+TEST_F(TutorialScreen, AwaitKeyWaitsForOneOfItsSet) {
+  namespace k = pc::key;
+  const KeyCode plus = kc::kGreyPlus, minus = kc::kGreyMinus;
+  const AwaitCase cases[] = {
+      {"other keys are skipped", {kc::kEnter}, {k::kUp, k::CharWord('x'), k::kEnter}, kc::kEnter},
+      {"letters in either case", {CharKey('S')}, {k::CharWord('s')}, 'S'},
+      {"grey plus", {kc::kUp, plus}, {k::kGreyPlus}, plus},
+      {"a plain + stands for grey plus in a set without text", {kc::kUp, plus}, {k::CharWord('+')}, plus},
+      {"a plain - stands for grey minus", {plus, minus, kc::kHome}, {k::CharWord('-')}, minus},
+      {"a plain - is not grey plus", {plus}, {k::CharWord('-')}, -1},
+      {"a plain + is not grey minus", {minus}, {k::CharWord('+')}, -1},
+      {"a set with text keys keeps + apart", {plus, CharKey('S')}, {k::CharWord('+')}, -1},
+      {"a set without the grey keys skips +", {kc::kEnter}, {k::CharWord('+')}, -1},
+      {"the 8-bit forms of the Alt chords' characters are nothing",
+       {plus, minus},
+       {0x00AB, 0x00AE, 0x00BD, 0x00AD},
+       -1},
+  };
+  testing_support::ForEachCase(cases, [&](const AwaitCase& c) {
+    host.Keys(c.keys);
+    int got = -1;
+    try {
+      got = AwaitKey(std::span<const KeyCode>(c.set));
+    } catch (const host::Interrupted&) {
+    }
+    EXPECT_EQ(got, c.result);
+    EXPECT_EQ(host.KeysLeft(), 0u);
+  });
 }
 
 TEST_F(BuilderScreen, BuilderControlCharactersGoToTeletype) {

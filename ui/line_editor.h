@@ -1,4 +1,4 @@
-// The one-line field editor used for every text field of stubsmith, and the
+// The one-line field editor used for the text fields of the programs, and the
 // key help box that callers show beside the field.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "ui/fixed_string.h"
 
-namespace builder {
+namespace ui {
 
 // The longest field the editor takes.
 inline constexpr int MaxLineLength = 78;
@@ -31,4 +31,4 @@ void EditLine(ui::FixedString<N>& text, int maxLength, int row, int column) {
 // the absolute (left, top); window and colours are unchanged afterwards.
 void ShowLineEditKeys(int left, int top);
 
-}  // namespace builder
+}  // namespace ui

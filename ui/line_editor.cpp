@@ -1,11 +1,9 @@
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
-namespace builder {
-
-using namespace ui;
+namespace ui {
 
 namespace {
 
@@ -35,7 +33,7 @@ void EditLine(std::string& text, int maxLength, int row, int column) {
   int position = 1;
   RestoreCursor();
   bool insertMode = false;
-  KeyCode key = 0;
+  KeyCode key{};
   do {
     const int length = static_cast<int>(working.size());
     MoveCursor(column + position - 1, row);
@@ -95,7 +93,7 @@ void EditLine(std::string& text, int maxLength, int row, int column) {
       default:
         break;
     }
-    if (key >= 32 && key <= 126) {
+    if (IsTextKey(key)) {
       if (!insertMode && position <= static_cast<int>(working.size())) working.erase(at, 1);
       if (static_cast<int>(working.size()) < maxLength) {
         working.insert(at, 1, static_cast<char>(key));
@@ -133,4 +131,4 @@ void ShowLineEditKeys(int left, int top) {
   SetWindowInside(kept);
 }
 
-}  // namespace builder
+}  // namespace ui

@@ -1,16 +1,18 @@
-#include "builder/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "menu_fixture.h"
+#include "../support/fixture.h"
+#include "../support/table.h"
+#include "ui/boxes.h"
 
 namespace {
 
-using testing_support::BuilderScreen;
-struct LineEditorScreen : BuilderScreen {};
+using testing_support::BuilderProfileScreen;
+struct LineEditorScreen : BuilderProfileScreen {};
 namespace key = pc::key;
 
 constexpr int kRow = 5, kColumn = 10;
@@ -25,7 +27,9 @@ struct EditCase {
   pc::CursorLook look;  // cursor shape when the edit ends
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << testing_support::CaseFields(c.what, c.start, c.maxLength, testing_support::KeyNames(c.keys));
+}
 
 std::vector<std::uint16_t> Typed(std::string_view text) { return key::TextWords(text); }
 
@@ -124,11 +128,18 @@ const EditCase kCases[] = {
      0,
      kLine},
     {"a width of 1 keeps one character", "", 1, Cat({Typed("abc"), {key::kEnter}}), "c", 0, kLine},
+    {"the main keyboard's + and - are text", "", 12, Cat({Typed("Runge-Kutta+"), {key::kEnter}}), "Runge-Kutta+", 0,
+     kLine},
+    {"the characters of Alt chords are not text (Latin-1 and code page 437 forms)",
+     "AB",
+     6,
+     {0x00AB, 0x00AE, 0x00BD, 0x00AD, key::kEnter},
+     "AB",
+     0,
+     kLine},
 };
 
-struct LineEditor : BuilderScreen, ::testing::WithParamInterface<EditCase> {
-  void SetUp() override { BuilderScreen::SetUp(); }
-};
+struct LineEditor : BuilderProfileScreen, ::testing::WithParamInterface<EditCase> {};
 
 TEST_P(LineEditor, KeysGiveText) {
   const EditCase& c = GetParam();
@@ -136,7 +147,7 @@ TEST_P(LineEditor, KeysGiveText) {
   ui::MoveCursor(kColumn, kRow);
   ui::Write(text);
   host.Keys(c.keys);
-  ASSERT_TRUE(Run([&] { builder::EditLine(text, c.maxLength, kRow, kColumn); })) << c.what;
+  ASSERT_TRUE(Run([&] { ui::EditLine(text, c.maxLength, kRow, kColumn); })) << c.what;
   EXPECT_EQ(text, c.result) << c.what;
   EXPECT_EQ(host.bells(), c.beeps) << c.what;
   EXPECT_EQ(machine.CursorAppearance(), c.look) << c.what;
@@ -154,7 +165,7 @@ TEST_F(LineEditorScreen, LineEditorBlanksRemovedCharactersWhileEditing) {
   ui::MoveCursor(kColumn, kRow);
   ui::Write(text);
   Keys({key::kRight, key::kRight, key::kGreyMinus});
-  EXPECT_FALSE(Run([&] { builder::EditLine(text, 6, kRow, kColumn); }));
+  EXPECT_FALSE(Run([&] { ui::EditLine(text, 6, kRow, kColumn); }));
   EXPECT_EQ(Row(kRow, kColumn, kColumn + 5), "AB    ");
   EXPECT_EQ(text, "ABCDEF");  // nothing taken before the edit ends
   // The cursor waits at position 3 of the field.
@@ -166,7 +177,7 @@ TEST_F(LineEditorScreen, LineEditorWorksInWindowCoordinates) {
   ui::FixedString<78> name;
   Type("abc");
   Keys({key::kEnter});
-  ASSERT_TRUE(Run([&] { builder::EditLine(name, 50, 1, 25); }));
+  ASSERT_TRUE(Run([&] { ui::EditLine(name, 50, 1, 25); }));
   EXPECT_EQ(name.view(), "abc");
   EXPECT_EQ(Row(31, 26, 28), "abc");
 }
@@ -178,7 +189,7 @@ TEST_F(LineEditorScreen, LineEditorCtrlXShowsTheOldTextAgain) {
   Keys({key::kGreyMinus});
   Type("NEWER");
   Keys({key::kCtrlX});
-  ASSERT_TRUE(Run([&] { builder::EditLine(name, 6, 9, 2); }));
+  ASSERT_TRUE(Run([&] { ui::EditLine(name, 6, 9, 2); }));
   EXPECT_EQ(name.view(), "OLD");
   EXPECT_EQ(Row(9, 2, 7), "OLD   ");
 }
@@ -186,19 +197,17 @@ TEST_F(LineEditorScreen, LineEditorCtrlXShowsTheOldTextAgain) {
 TEST_F(LineEditorScreen, LineEditKeysBox) {
   ui::SetWindowInside(10, 10, 30, 20);
   const ui::Frame before = ui::GetWindowFrame();
-  builder::ShowLineEditKeys(20, 8);
+  ui::ShowLineEditKeys(20, 8);
   const ui::Frame after = ui::GetWindowFrame();
   EXPECT_EQ(std::make_tuple(after.left, after.top, after.right, after.bottom),
             std::make_tuple(before.left, before.top, before.right, before.bottom));
-  EXPECT_EQ(Row(8, 20, 60),
-            "\xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4 Edit Line Keys "
-            "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
-  EXPECT_EQ(Row(9, 20, 60), "\xB3 Move Cursor 1 space  <Left>  <Right>  \xB3");
+  EXPECT_EQ(TextRow(8, 20, 60), "┌──────────── Edit Line Keys ───────────┐");
+  EXPECT_EQ(TextRow(9, 20, 60), "│ Move Cursor 1 space  <Left>  <Right>  │");
   EXPECT_EQ(Row(14, 21, 59), " Delete to End of Line   <Grey \"-\">    ");
   EXPECT_EQ(Row(15, 21, 59), std::string(39, ' '));
   EXPECT_EQ(Row(16, 21, 59), "    When Done Hit <Return> or <Home>   ");
-  EXPECT_EQ(Row(17, 20, 20), "\xC0");
-  EXPECT_EQ(Row(17, 60, 60), "\xD9");
+  EXPECT_EQ(TextRow(17, 20, 20), "└");
+  EXPECT_EQ(TextRow(17, 60, 60), "┘");
   EXPECT_EQ(Attr(20, 8), 0x71);  // frame and title reversed
   EXPECT_EQ(Attr(33, 8), 0x71);
   EXPECT_EQ(Attr(21, 9), 0x1F);  // key lines in the normal colours

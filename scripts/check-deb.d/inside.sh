@@ -1,0 +1,135 @@
+#!/bin/bash
+# Run by scripts/check-deb inside the fresh minimal Debian 12, as root:
+# installs man-db and the package with apt, then checks the programs as a
+# user meets them. Prints what it saw; status 0 when every check passed.
+# Usage: inside.sh PACKAGE.deb
+set -u
+deb=$1
+check=$(dirname "$deb")
+failures=0
+ok() { echo "   ok: $*"; }
+bad() {
+  echo "   FAIL: $*"
+  failures=$((failures + 1))
+}
+show() { sed 's/^/   | /'; }
+
+echo "== apt-get install man-db"
+apt-get update -qq >/dev/null && apt-get install -y -qq --no-install-recommends man-db >/dev/null 2>&1 ||
+  { echo "   FAIL: man-db could not be installed"; exit 1; }
+ok "man-db $(dpkg-query -W -f='${Version}' man-db)"
+
+echo "== apt-get install $(basename "$deb")"
+if apt-get install -y -qq "$deb" >"$check/apt.log" 2>&1; then
+  ok "$(dpkg-query -W -f='${Package} ${Version}: ${Status}' orbit-tools)"
+else
+  tail -20 "$check/apt.log" | show
+  bad "the package did not install"
+  exit 1
+fi
+dpkg -L orbit-tools | grep -v '/$' | grep -E 'bin/|lib/|man1/' | show
+
+echo "== stubsmith --version (TERM unset, stdin not a terminal)"
+out=$(cd /tmp && env -u TERM stubsmith --version </dev/null 2>&1)
+status=$?
+show <<<"$out"
+[[ $status == 0 && $out == "stubsmith (orbit-tools) "* ]] && ok "status 0" || bad "status $status"
+
+echo "== man stubsmith"
+out=$(MANPAGER=cat MANWIDTH=80 man stubsmith 2>&1)
+status=$?
+head -12 <<<"$out" | show
+# man justifies the lines, so the words may stand further apart.
+[[ $status == 0 && $out =~ stubsmith\ +-\ +lay\ +out && $out == *"--generate"* ]] &&
+  ok "the page is shown" || bad "man stubsmith: status $status"
+out=$(MANPAGER=cat MANWIDTH=80 man orbit_tutor 2>&1)
+[[ $out =~ orbit_tutor\ +-\ +learn\ +the ]] && ok "man orbit_tutor too" || bad "man orbit_tutor"
+whatis stubsmith orbit_tutor 2>&1 | show
+
+echo "== stubsmith --generate on the worked example"
+mkdir -p /tmp/generate && cd /tmp/generate || exit 1
+env -u TERM stubsmith --generate "$check/demo_addv.str" --user "A. Programmer" --office XYZ --date 3/15/1991 \
+  </dev/null
+status=$?
+if [[ $status == 0 ]] && cmp -s NEW.FOR "$check/demo_addv.for"; then
+  ok "status 0, NEW.FOR equals the golden file byte for byte"
+else
+  bad "status $status; NEW.FOR differs from the golden file"
+fi
+env -u TERM stubsmith --generate MISSING.STR --user U --office O </dev/null 2>"$check/err"
+status=$?
+[[ $status == 1 && $(ls -A) == NEW.FOR ]] && ok "a missing file: status 1, $(cat "$check/err")" || bad "missing file: $status"
+cd / || exit 1
+
+echo "== orbit_tutor in tmux (80 x 25), <R>un_Simulation"
+apt-get install -y -qq --no-install-recommends tmux >/dev/null 2>&1 || { bad "tmux could not be installed"; exit 1; }
+private=/usr/lib/orbit-tools
+if [[ -e $private/orbit.exe ]]; then
+  mv "$private/orbit.exe" "$private/orbit.exe.packaged"
+  echo "   (the package's orbit.exe is set aside for the stand-in)"
+fi
+cat >"$private/orbit.exe" <<'STANDIN'
+#!/bin/sh
+# A stand-in for the simulation: says where it runs and waits for Enter.
+pwd > /tmp/orbit-exe.ran
+echo "STAND-IN ORBIT.EXE RUNNING IN $(pwd)"
+echo "press Enter to go back to the tutorial"
+read answer
+STANDIN
+chmod +x "$private/orbit.exe"
+mkdir -p /home/user-dir
+t() { tmux -u -L check -f /dev/null "$@"; }
+screen() { t capture-pane -p; }
+wait_for() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "   (waited in vain for: $1)"
+  screen | show
+  return 1
+}
+t start-server \; set -g default-terminal tmux-256color \; set -g status off \; \
+  new-session -d -x 80 -y 25 "cd /home/user-dir && orbit_tutor; echo EXIT=\$?; sleep 600"
+# The graphics title screen, then the introduction; any key goes on.
+for ((i = 0; i < 20; i++)); do
+  screen | grep -qF "*** Hit any Key to Continue ***" && break
+  t send-keys Space
+  sleep 0.3
+done
+if wait_for "*** Hit any Key to Continue ***"; then
+  ok "the introduction"
+  t send-keys Space
+fi
+if wait_for "<L>earn  <R>un_Simulation  <H>elp  <Q>uit"; then
+  ok "the main command bar"
+  screen | sed -n 1,6p | show
+fi
+t send-keys r
+if wait_for "STAND-IN ORBIT.EXE RUNNING"; then
+  screen | grep -F "STAND-IN" | show
+  [[ $(cat /tmp/orbit-exe.ran 2>/dev/null) == "$private" ]] &&
+    ok "<R>un_Simulation started ./orbit.exe in $private" || bad "orbit.exe ran in $(cat /tmp/orbit-exe.ran)"
+  t send-keys Enter
+else
+  bad "the stand-in orbit.exe did not run"
+fi
+if wait_for "<L>earn  <R>un_Simulation  <H>elp  <Q>uit"; then
+  ok "back in the tutorial after the simulation"
+  screen | grep -F "Sorry" | show
+  screen | grep -qF "Sorry" && bad "the tutorial reported a failed start"
+fi
+t send-keys Home
+wait_for "You Are About to EXIT the Program" >/dev/null && t send-keys X
+if wait_for "EXIT="; then
+  status=$(screen | sed -n 's/^EXIT=\([0-9]*\).*/\1/p' | tail -1)
+  [[ $status == 0 ]] && ok "Quit ends the tutorial with status 0" || bad "the tutorial ended with status $status"
+fi
+t kill-server 2>/dev/null
+
+if ((failures > 0)); then
+  echo "$failures check(s) FAILED"
+  exit 1
+fi
+echo "all checks passed on the clean Debian 12"

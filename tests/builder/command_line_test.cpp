@@ -1,0 +1,259 @@
+#include "builder/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/model.h"
+#include "builder/record_format.h"
+#include "builder_support.h"
+#include "host/dirs.h"
+#include "host/files.h"
+
+using builder::BuilderCommand;
+using builder::GenerateRequest;
+using builder_test::Golden;
+using builder_test::ReadFile;
+using builder_test::ScratchDir;
+using builder_test::WriteFile;
+using Mode = BuilderCommand::Mode;
+using Names = std::vector<std::string>;
+
+namespace {
+
+std::string Describe(const std::vector<const char*>& args) {
+  std::string out;
+  for (const char* a : args) out += std::string("'") + a + "' ";
+  return out;
+}
+
+TEST(BuilderCommandLine, ModesAndUsageErrors) {
+  const std::string fifty(50, 'n'), fiftyOne(51, 'n'), forty(40, 'o'), fortyOne(41, 'o');
+  const struct {
+    std::vector<const char*> args;
+    Mode mode;
+    const char* error;
+  } cases[] = {
+      {{}, Mode::Interactive, ""},
+      {{"--help"}, Mode::Help, ""},
+      {{"--version"}, Mode::Version, ""},
+      {{"--version", "--help"}, Mode::Version, ""},
+      {{"--help", "--bogus"}, Mode::Help, ""},
+      {{"--help", "extra"}, Mode::Help, ""},
+      {{"--generate=A.STR", "--user=U", "--office=O"}, Mode::Generate, ""},
+      {{"--generate", "A.STR", "--user", "", "--office", ""}, Mode::Generate, ""},
+      {{"--generate=A.STR", "--user", fifty.c_str(), "--office", forty.c_str()}, Mode::Generate, ""},
+      {{"--bogus"}, Mode::UsageError, "unrecognized option '--bogus'"},
+      {{"extra"}, Mode::UsageError, "extra operand 'extra'"},
+      {{"--generate=A.STR", "--user=U", "--office=O", "B.STR"}, Mode::UsageError, "extra operand 'B.STR'"},
+      {{"--user=U"}, Mode::UsageError, "--user is used only with --generate"},
+      {{"--date=1/1/1991", "--output=X"}, Mode::UsageError, "--date is used only with --generate"},
+      {{"--generate=A.STR", "--office=O"}, Mode::UsageError, "--generate needs --user NAME"},
+      {{"--generate=A.STR", "--user=U"}, Mode::UsageError, "--generate needs --office SYMBOL"},
+      {{"--generate=", "--user=U", "--office=O"}, Mode::UsageError, "--generate needs the name of a structure file"},
+      {{"--generate=A.STR", "--user=U", "--office=O", "--output="},
+       Mode::UsageError,
+       "--output needs the name of a program file"},
+      {{"--generate=A.STR", "--user", fiftyOne.c_str(), "--office=O"},
+       Mode::UsageError,
+       "--user takes at most 50 characters"},
+      {{"--generate=A.STR", "--user=U", "--office", fortyOne.c_str()},
+       Mode::UsageError,
+       "--office takes at most 40 characters"},
+      {{"--generate=A.STR", "--user=Jos\xc3\xa9", "--office=O"},
+       Mode::UsageError,
+       "--user takes printable ASCII characters only"},
+      {{"--generate=A.STR", "--user=U", "--office=a\tb"},
+       Mode::UsageError,
+       "--office takes printable ASCII characters only"},
+      {{"--generate=A.STR", "--user=U", "--office=O", "--date=2/30/1991"},
+       Mode::UsageError,
+       "invalid date '2/30/1991': give the date as M/D/YYYY"},
+      {{"--generate"}, Mode::UsageError, "option '--generate' requires an argument"},
+  };
+  for (const auto& c : cases) {
+    const BuilderCommand command = builder::ParseBuilderCommandLine(c.args);
+    EXPECT_EQ(command.mode, c.mode) << "arguments: " << Describe(c.args);
+    EXPECT_EQ(command.error, c.error) << "arguments: " << Describe(c.args);
+  }
+}
+
+TEST(BuilderCommandLine, GenerateRequestTakesTheValues) {
+  const std::vector<const char*> args = {"--gen",        "in/A.STR",           "--user=a. programmer",
+                                         "--office=xyz", "--output=out/B.FOR", "--date=03/05/1991"};
+  const BuilderCommand command = builder::ParseBuilderCommandLine(args);
+  ASSERT_EQ(command.mode, Mode::Generate) << command.error;
+  EXPECT_EQ(command.generate.structureFile, "in/A.STR");
+  EXPECT_EQ(command.generate.userName, "a. programmer");
+  EXPECT_EQ(command.generate.officeSymbol, "xyz");
+  EXPECT_EQ(command.generate.outputFile, "out/B.FOR");
+  EXPECT_EQ(command.generate.dateText, "3/5/1991");
+
+  const std::vector<const char*> defaults = {"--generate=A.STR", "--user=U", "--office=O"};
+  const BuilderCommand plain = builder::ParseBuilderCommandLine(defaults);
+  EXPECT_EQ(plain.generate.outputFile, "NEW.FOR");
+  EXPECT_EQ(plain.generate.dateText, std::nullopt);
+}
+
+TEST(BuilderCommandLine, DatesAreWrittenWithoutLeadingZeros) {
+  const struct {
+    const char* text;
+    const char* written;  // nullptr: refused
+  } cases[] = {
+      {"3/15/1991", "3/15/1991"}, {"03/07/1991", "3/7/1991"}, {"12/31/2099", "12/31/2099"},
+      {"2/29/2000", "2/29/2000"}, {"2/29/1996", "2/29/1996"}, {"1/1/0001", "1/1/1"},
+      {"2/29/1900", nullptr},     {"2/29/1991", nullptr},     {"4/31/1991", nullptr},
+      {"13/1/1991", nullptr},     {"0/1/1991", nullptr},      {"1/0/1991", nullptr},
+      {"1/1/91", nullptr},        {"1/1/19911", nullptr},     {"1-1-1991", nullptr},
+      {"1/1/1991/", nullptr},     {"/1/1991", nullptr},       {"001/1/1991", nullptr},
+      {"+1/1/1991", nullptr},     {"1/1/0000", nullptr},      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto written = builder::NormalizeDate(c.text);
+    if (c.written == nullptr) {
+      EXPECT_EQ(written, std::nullopt) << "date: " << c.text;
+    } else {
+      EXPECT_EQ(written, c.written) << "date: " << c.text;
+    }
+  }
+}
+
+// Runs --generate in a scratch directory, the current directory meanwhile.
+struct Generate : ::testing::Test {
+  ScratchDir dir;
+  std::string oldDirectory;
+  std::string message;
+
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) != nullptr) oldDirectory = cwd;
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  }
+  void TearDown() override {
+    if (!oldDirectory.empty()) (void)::chdir(oldDirectory.c_str());
+    host::PosixFiles().SetFaults({});
+    host::PosixDirs().SetFaults({});
+  }
+
+  // The worked example's structure file, as the Disk menu writes it.
+  static std::string DemoStructure() {
+    auto state = std::make_unique<builder::BuilderState>();
+    builder_test::LayOutDemo(*state);
+    const int n = builder::CompactModuleTable(state->modules);
+    const auto bytes = builder::EncodeStructure(state->modules, n);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  static GenerateRequest Request(std::string input = "DEMO.STR") {
+    GenerateRequest request;
+    request.structureFile = std::move(input);
+    request.userName = "A. Programmer";
+    request.officeSymbol = "XYZ";
+    request.dateText = "3/15/1991";
+    return request;
+  }
+  // The directory's names, sorted.
+  Names Listing() const {
+    Names names = dir.Names();
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int Run(const GenerateRequest& request) {
+    message.clear();
+    return builder::RunGenerate(request, message);
+  }
+};
+
+TEST_F(Generate, WritesTheWorkedExample) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  EXPECT_EQ(Run(Request()), 0) << message;
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), Golden("demo_addv.for"));
+  EXPECT_EQ(Listing(), (Names{"DEMO.STR", "NEW.FOR"}));
+}
+
+TEST_F(Generate, ReplacesAnOldOutputAndKeepsItsMode) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  WriteFile(dir.File("OUT.FOR"), "old text");
+  ASSERT_EQ(::chmod(dir.File("OUT.FOR").c_str(), 0640), 0);
+  GenerateRequest request = Request();
+  request.outputFile = "OUT.FOR";
+  EXPECT_EQ(Run(request), 0) << message;
+  EXPECT_EQ(ReadFile(dir.File("OUT.FOR")), Golden("demo_addv.for"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("OUT.FOR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(Listing(), (Names{"DEMO.STR", "OUT.FOR"}));
+}
+
+TEST_F(Generate, IdentityTakesTheDialoguesCaseRuleAndTheDateDefaultsToToday) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  host::PosixDirectoryService::Faults fixed;
+  fixed.today = host::Date{2026, 7, 4};
+  host::PosixDirs().SetFaults(fixed);
+  GenerateRequest request = Request();
+  request.userName = "john x1 doe";
+  request.officeSymbol = "box9";
+  request.dateText.reset();
+  EXPECT_EQ(Run(request), 0) << message;
+  const std::string text = ReadFile(dir.File("NEW.FOR"));
+  EXPECT_NE(text.find("*   Author: JOHN x1 DOE, BOx9 "), std::string::npos) << text.substr(0, 800);
+  EXPECT_NE(text.find("*     Date: 7/4/2026 "), std::string::npos) << text.substr(0, 800);
+}
+
+TEST_F(Generate, DamagedFieldsAreClampedAsTheDiskMenuReadsThem) {
+  std::string bytes = DemoStructure();
+  // ADDV's kind out of range reads as a subroutine; DEMO's title length
+  // byte beyond its 48 characters reads as 48.
+  bytes[builder::RecordSize + builder::record_offset::ModuleType] = 99;
+  bytes[builder::record_offset::Title] = static_cast<char>(200);
+  WriteFile(dir.File("DEMO.STR"), bytes);
+  EXPECT_EQ(Run(Request()), 0) << message;
+  const std::string text = ReadFile(dir.File("NEW.FOR"));
+  EXPECT_NE(text.find("      SUBROUTINE ADDV"), std::string::npos);
+  EXPECT_NE(text.find("*    Title: Demonstration driver"), std::string::npos);
+}
+
+TEST_F(Generate, FailuresWriteNothing) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  WriteFile(dir.File("CUT.STR"), DemoStructure().substr(0, builder::RecordSize + 100));
+  ASSERT_EQ(::mkdir(dir.File("SUB").c_str(), 0755), 0);
+  const Names before = Listing();
+  const struct {
+    const char* input;
+    const char* output;
+    const char* message;
+  } cases[] = {
+      {"MISSING.STR", "NEW.FOR", "MISSING.STR: no such file\n"},
+      {"SUB", "NEW.FOR", "SUB: cannot be read\n"},
+      {"CUT.STR", "NEW.FOR", "CUT.STR: not a structure file: its last record is cut short; nothing written\n"},
+      {"DEMO.STR", "NOWHERE/NEW.FOR", "NOWHERE/NEW.FOR: cannot be created\n"},
+      {"DEMO.STR", "SUB", "SUB: cannot be created\n"},
+  };
+  for (const auto& c : cases) {
+    GenerateRequest request = Request(c.input);
+    request.outputFile = c.output;
+    EXPECT_EQ(Run(request), 1) << c.input << " -> " << c.output;
+    EXPECT_EQ(message, c.message) << c.input << " -> " << c.output;
+    EXPECT_EQ(Listing(), before) << c.input << " -> " << c.output;
+  }
+}
+
+TEST_F(Generate, AFullDiskKeepsTheOldOutput) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  WriteFile(dir.File("NEW.FOR"), "old text");
+  host::PosixFileService::Faults faults;
+  faults.diskSpace = 1000;
+  host::PosixFiles().SetFaults(faults);
+  EXPECT_EQ(Run(Request()), 1);
+  EXPECT_EQ(message, "NEW.FOR: write error (is the disk full?); nothing written\n");
+  EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), "old text");
+  EXPECT_EQ(Listing(), (Names{"DEMO.STR", "NEW.FOR"}));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#!/bin/bash
+# The programs' non-interactive modes as a script meets them: TERM unset or
+# dumb, stdin not a terminal. Status 0 on success, 1 when a file cannot be
+# read or written, 2 on a usage error, the message on stderr, and nothing
+# left behind by a failure.
+# Usage: command_line.sh STUBSMITH ORBIT_TUTOR SOURCE_DIR
+set -u
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+stubsmith=$(absolute "$1") tutor=$(absolute "$2") source=$(absolute "$3")
+golden=$source/tests/builder/golden/demo_addv.for
+# The worked example's structure file, as the builder's Disk menu wrote it.
+demo=$source/tests/fuzz/corpus/demo_addv.str
+work=$(mktemp -d /tmp/ot-cli.XXXXXX)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run NAME EXPECTED_STATUS PROGRAM ARGS...: runs in a fresh empty directory
+# with TERM unset and stdin from /dev/null; leaves out, err and status.
+run() {
+  local name=$1 expected=$2
+  shift 2
+  case_dir=$work/$name
+  mkdir -p "$case_dir"
+  (cd "$case_dir" && env -u TERM "$@" </dev/null >"$work/$name.out" 2>"$work/$name.err")
+  status=$?
+  out=$(cat "$work/$name.out")
+  err=$(cat "$work/$name.err")
+  if [[ $status != "$expected" ]]; then fail "$name: status $status, expected $expected; stderr: $err"; fi
+}
+# listing: the names in the case's directory, hidden ones included.
+listing() { (cd "$case_dir" && ls -A | tr '\n' ' '); }
+expect_empty_dir() { [[ -z $(listing) ]] || fail "$1: left behind: $(listing)"; }
+expect_line() { [[ $2 == "$3" ]] || fail "$1: got '$2', expected '$3'"; }
+
+# The worked example, byte for byte.
+run worked_example 0 "$stubsmith" --generate "$demo" --user "A. Programmer" --office XYZ --date 3/15/1991
+cmp -s "$case_dir/NEW.FOR" "$golden" || fail "worked_example: NEW.FOR differs from the golden file"
+expect_line worked_example "$(listing)" "NEW.FOR "
+expect_line worked_example "$out$err" ""
+
+# TERM=dumb, --output and the = forms; an old output is replaced.
+mkdir -p "$work/dumb_term"
+echo old >"$work/dumb_term/OUT.FOR"
+(cd "$work/dumb_term" && TERM=dumb "$stubsmith" --generate="$demo" --user="A. Programmer" --office=XYZ \
+  --date=03/15/1991 --output=OUT.FOR </dev/null >/dev/null 2>&1)
+status=$?
+expect_line dumb_term "$status" 0
+cmp -s "$work/dumb_term/OUT.FOR" "$golden" || fail "dumb_term: OUT.FOR differs from the golden file"
+
+# A missing structure file: status 1, nothing written.
+run missing_file 1 "$stubsmith" --generate MISSING.STR --user U --office O
+expect_line missing_file "$err" "stubsmith: MISSING.STR: no such file"
+expect_empty_dir missing_file
+
+# A bad option: status 2 and the pointer to --help.
+run bad_option 2 "$stubsmith" --generate "$demo" --user U --office O --colour
+expect_line bad_option "$err" "stubsmith: unrecognized option '--colour'
+Try 'stubsmith --help' for more information."
+expect_empty_dir bad_option
+
+run missing_office 2 "$stubsmith" --generate "$demo" --user U
+expect_line missing_office "$err" "stubsmith: --generate needs --office SYMBOL
+Try 'stubsmith --help' for more information."
+expect_empty_dir missing_office
+
+# An output that cannot be written: status 1, nothing written.
+run unwritable_output 1 "$stubsmith" --generate "$demo" --user U --office O --output nowhere/NEW.FOR
+expect_line unwritable_output "$err" "stubsmith: nowhere/NEW.FOR: cannot be created"
+expect_empty_dir unwritable_output
+if [[ $(id -u) != 0 ]]; then
+  mkdir -p "$work/read_only"
+  chmod a-w "$work/read_only"
+  run read_only 1 "$stubsmith" --generate "$demo" --user U --office O --output "$work/read_only/NEW.FOR"
+  [[ -z $(ls -A "$work/read_only") ]] || fail "read_only: left behind: $(ls -A "$work/read_only")"
+fi
+
+# --help and --version on stdout, status 0; a failed write of them is 1.
+for program in "$stubsmith" "$tutor"; do
+  name=$(basename "$program")
+  run "${name}_help" 0 "$program" --help
+  expect_line "${name}_help" "${out%%$'\n'*}" "Usage: $name$([[ $name == orbit_tutor ]] && echo ' [OPTION]')"
+  expect_line "${name}_help" "$err" ""
+  run "${name}_version" 0 "$program" --version
+  [[ ${out%%$'\n'*} =~ ^$name\ \(orbit-tools\)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "${name}_version: $out"
+  run "${name}_extra" 2 "$program" extra
+  expect_line "${name}_extra" "$err" "$name: extra operand 'extra'
+Try '$name --help' for more information."
+  (env -u TERM "$program" --help </dev/null >/dev/full 2>"$work/full.err")
+  status=$?
+  expect_line "${name}_help_full" "$status" 1
+  expect_line "${name}_help_full" "$(cat "$work/full.err")" "$name: write error"
+  # Without options it is the interactive program, which needs a terminal.
+  run "${name}_no_terminal" 1 timeout 10 "$program"
+  expect_line "${name}_no_terminal" "$err" "$name: standard input and output must be a terminal"
+done
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all command-line checks passed"

@@ -1,0 +1,159 @@
+// The terminal host on a pseudo-terminal: what it writes and how it waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/graphics_presenter.h"
+#include "host/terminal.h"
+#include "pc/keys.h"
+
+namespace {
+
+struct Pty {
+  Pty() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) master = slave = -1;
+    if (master >= 0) fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  void Send(std::string_view bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the host wrote, read until it is quiet for quiet_ms.
+  std::string Read(int quiet_ms = 50) const {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, quiet_ms) <= 0) break;
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+  host::TerminalOptions Options(const char* term = "xterm-256color") const {
+    host::TerminalOptions o("test");
+    o.input_fd = slave;
+    o.output_fd = slave;
+    o.terminal_type = term;
+    return o;
+  }
+
+  int master = -1, slave = -1;
+};
+
+TEST(TerminalHost, TimedWaitRunsOutWithoutAKeyAndTakesOneThatComes) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pc::Machine m;
+  m.SetMode(3);
+  pty.Read();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 200));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(waited, 0.19);
+  EXPECT_FALSE(m.KeyWaiting());
+
+  pty.Send("q");
+  EXPECT_TRUE(terminal->WaitForKeyFor(m, 2000));
+  EXPECT_EQ(m.ReadKeyWord(), 0x1071);
+  terminal->Shutdown();
+}
+
+TEST(TerminalHost, TimedWaitDecidesALoneEscapeWithinItsTime) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pc::Machine m;
+  m.SetMode(3);
+  pty.Send("\x1b");
+  EXPECT_TRUE(terminal->WaitForKeyFor(m, 1000));
+  EXPECT_EQ(m.ReadKeyWord(), pc::key::kEsc);
+  terminal->Shutdown();
+}
+
+// A presenter that asks for the device attributes at its first page, as
+// the image presenter does, and notes what it was told.
+struct Asked {
+  std::vector<std::string> answers;  // one per presenter made
+  int presents = 0;
+};
+
+class AskingPresenter final : public host::GraphicsPresenter {
+ public:
+  explicit AskingPresenter(Asked& asked) : asked_(asked) {}
+  void Present(const pc::Machine&, host::GraphicsSurface& surface) override {
+    ++asked_.presents;
+    if (!decided_) {
+      decided_ = true;
+      asked_.answers.push_back(surface.Query("\x1b[c", "c", 200));
+    }
+  }
+  void Invalidate() override {}
+
+ private:
+  Asked& asked_;
+  bool decided_ = false;
+};
+
+// A terminal that does not answer in time gets a presenter that decided
+// without the answer; the late answer brings a fresh presenter that has it,
+// drawn at once, and no key.
+TEST(TerminalHost, LateDeviceAttributesReplaceThePresenterAndAreNoKey) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  EXPECT_NE(pty.Read().find("\x1b[c"), std::string::npos) << "the request goes out at start";
+  Asked asked;
+  terminal->SetGraphicsPresenterFactory([&] { return std::make_unique<AskingPresenter>(asked); });
+  pc::Machine m;
+  m.SetMode(0x10);
+  terminal->Present(m);
+  ASSERT_EQ(asked.answers.size(), 1u);
+  EXPECT_EQ(asked.answers[0], "");
+
+  pty.Send("\x1b[?62;4;22c");
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 300));
+  EXPECT_FALSE(m.KeyWaiting());
+  ASSERT_EQ(asked.answers.size(), 2u);
+  EXPECT_EQ(asked.answers[1], "\x1b[?62;4;22c");
+  EXPECT_GE(asked.presents, 2);
+  terminal->Shutdown();
+}
+
+TEST(TerminalHost, AnAnswerInTimeIsGivenToTheFirstPresenter) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pty.Send("\x1b[?1;2c");
+  Asked asked;
+  terminal->SetGraphicsPresenterFactory([&] { return std::make_unique<AskingPresenter>(asked); });
+  pc::Machine m;
+  m.SetMode(0x10);
+  terminal->Present(m);
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 50));
+  ASSERT_EQ(asked.answers.size(), 1u);
+  EXPECT_EQ(asked.answers[0], "\x1b[?1;2c");
+  terminal->Shutdown();
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::array<ui::OptionSpec, 4> kSpecs = {{
+    {"output", true},
+    {"office", true},
+    {"help", false},
+    {"version", false},
+}};
+
+// The parse as one line: options as name=value, operands in [], the error.
+std::string Parse(std::vector<const char*> args) {
+  const ui::ParsedCommandLine parsed = ui::ParseCommandLine(args, kSpecs);
+  std::string out;
+  for (const auto& o : parsed.options) out += o.name + "=" + o.value + " ";
+  for (const auto& operand : parsed.operands) out += "[" + operand + "] ";
+  if (!parsed.error.empty()) out += "error: " + parsed.error;
+  return out;
+}
+
+TEST(CommandLine, ParsesTheGnuForms) {
+  const struct {
+    std::vector<const char*> args;
+    const char* parsed;
+  } cases[] = {
+      {{}, ""},
+      {{"--help"}, "help= "},
+      {{"--output=A.FOR"}, "output=A.FOR "},
+      {{"--output", "A.FOR"}, "output=A.FOR "},
+      {{"--output="}, "output= "},
+      {{"--output", "--help"}, "output=--help "},
+      {{"--outp=X"}, "output=X "},
+      {{"--v"}, "version= "},
+      {{"--output=a=b"}, "output=a=b "},
+      {{"--", "--help", "-"}, "[--help] [-] "},
+      {{"file", "-"}, "[file] [-] "},
+      {{"--output=A", "--output=B"}, "output=A output=B "},
+      {{"--help", "--bogus", "--version"}, "help= error: unrecognized option '--bogus'"},
+      {{"--o=X"}, "error: option '--o=X' is ambiguous; possibilities: '--output' '--office'"},
+      {{"--=X"}, "error: unrecognized option '--=X'"},
+      {{"--help=yes"}, "error: option '--help' doesn't allow an argument"},
+      {{"--output"}, "error: option '--output' requires an argument"},
+      {{"-h"}, "error: invalid option -- 'h'"},
+  };
+  for (const auto& c : cases) {
+    std::string input;
+    for (const char* a : c.args) input += std::string("'") + a + "' ";
+    EXPECT_EQ(Parse(c.args), c.parsed) << "arguments: " << input;
+  }
+}
+
+TEST(CommandLine, TheLastOfARepeatedOptionCounts) {
+  const std::vector<const char*> args = {"--output=A", "--help", "--output", "B"};
+  const ui::ParsedCommandLine parsed = ui::ParseCommandLine(args, kSpecs);
+  EXPECT_EQ(parsed.Value("output"), "B");
+  EXPECT_TRUE(parsed.Has("help"));
+  EXPECT_FALSE(parsed.Has("version"));
+  EXPECT_EQ(parsed.Value("office"), std::nullopt);
+}
+
+TEST(CommandLine, UsageErrorPointsToHelp) {
+  EXPECT_EQ(ui::UsageErrorText("stubsmith", "extra operand 'x'"),
+            "stubsmith: extra operand 'x'\nTry 'stubsmith --help' for more information.\n");
+}
+
+TEST(CommandLine, VersionStartsWithProgramPackageAndVersion) {
+  const std::string text = ui::VersionText("orbit_tutor", "1.2.3");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "orbit_tutor (orbit-tools) 1.2.3");
+  EXPECT_EQ(text.back(), '\n');
+}
+
+}  // namespace
