@@ -190,6 +190,7 @@ class Writer {
     if (buf_.size() > 1 << 16) Flush();
   }
   void Number(double v) {
+    if (v == 0) v = 0;  // no "-0"
     char tmp[40];
     const int n = std::snprintf(tmp, sizeof tmp, "%.15g", v);
     buf_.append(tmp, static_cast<std::size_t>(n));

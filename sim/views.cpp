@@ -132,7 +132,7 @@ std::vector<double> OrbitAnomalies(const Orbit& o, double rMax) {
 }
 
 double OpenOrbitReach(const Orbit& o, const State& s) {
-  return std::max({4 * o.rPerigee, 1.3 * Norm(s.r), 3 * kEarthRadius});
+  return std::max({2.5 * o.rPerigee, 1.2 * Norm(s.r), 2.5 * kEarthRadius});
 }
 
 // --- Geocentric equatorial view -----------------------------------------
@@ -329,10 +329,14 @@ void DrawPerifocal(pc::GraphicsAdapter& g, const Scene& sc) {
 
   // Perigee and apogee, marked and named.
   g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);
+  // A circular orbit has no perigee: nu counts from the ascending node, or
+  // for an equatorial orbit from I.
+  const std::string_view reference = !o.circular ? "Perigee" : o.equatorial ? "I" : "Node";
   const Point perigee = at({o.rPerigee, 0});
   Cross(g, perigee, kRed);
   g.SetColor(kBlack);
-  Label(g, {perigee.x + 62 < kPanelWidth ? perigee.x + 6 : perigee.x - 62, perigee.y + 6}, "Perigee");
+  const double labelWidth = 8.0 * static_cast<double>(reference.size()) + 6;
+  Label(g, {perigee.x + labelWidth < kPanelWidth ? perigee.x + 6 : perigee.x - labelWidth, perigee.y + 6}, reference);
   if (std::isfinite(o.rApogee) && !o.circular) {
     const Point apogee = at({-o.rApogee, 0});
     Cross(g, apogee, kRed);
@@ -342,8 +346,10 @@ void DrawPerifocal(pc::GraphicsAdapter& g, const Scene& sc) {
   // nu: an arc from the perigee direction to the satellite.
   const double nu = std::atan2(sat.y, sat.x);
   g.SetColor(kBlack);
-  const double arcR = std::max(kEarthRadius * scale + 12, 22.0);
   Point a0 = at({0, 0});
+  // Outside the Earth where there is room, else on it, well inside r.
+  const double satPx = std::hypot(at(sat).x - a0.x, (at(sat).y - a0.y) / kAspect);
+  const double arcR = std::min(std::max(kEarthRadius * scale + 12, 22.0), std::max(16.0, 0.45 * satPx));
   Point last{a0.x + arcR, a0.y};
   const int steps = std::max(2, static_cast<int>(std::abs(nu) / (5 * kDeg)));
   for (int k = 1; k <= steps; ++k) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct BadCase {
   std::vector<std::string> args;
   std::string says;  // a part of the message
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+  for (const auto& a : c.args) *os << a << " ";
+}
 
 class BadArguments : public ::testing::TestWithParam<BadCase> {};
 

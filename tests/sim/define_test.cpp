@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -70,6 +71,9 @@ struct Refusal {
   std::string text;
   std::string says;
 };
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << "field " << static_cast<int>(c.field) << " [" << c.text << "]";
+}
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct OrbitCase {
   double e, iDeg, raanDeg, argpDeg, nuDeg;
   Elements El() const { return {a * (1 - e * e), e, iDeg * kDeg, raanDeg * kDeg, argpDeg * kDeg, nuDeg * kDeg}; }
 };
+void PrintTo(const OrbitCase& c, std::ostream* os) { *os << c.name; }
 
 // Circular, elliptic up to e = 0.99, equatorial, polar, retrograde and
 // hyperbolic, each with angles that exercise all quadrants.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct ViewCase {
   sim::View view;
   std::string file;
 };
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.file; }
 
 class Views : public ::testing::TestWithParam<ViewCase> {};
 
@@ -123,6 +125,8 @@ TEST(ViewsOpen, HyperbolaAndEquatorialOrbitsDraw) {
       sc.view = static_cast<sim::View>(v);
       sc.name = "test";
       sim::DrawScene(page.g, sc);
+      page.Save("sim_open_e" + std::to_string(static_cast<int>(el.e * 10)) + "_i" +
+                std::to_string(static_cast<int>(el.i * 10)) + "_view" + std::to_string(v));
       EXPECT_GE(page.Count(sc.view == sim::View::GroundTrack ? 12 : 4, 3, 3, 444, 346), 9) << el.e << " view " << v;
     }
   }
