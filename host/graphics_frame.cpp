@@ -253,39 +253,19 @@ struct Shape {
   std::uint64_t mask;
 };
 // Block elements and light box-drawing lines: one cell wide in the fonts
-// terminals use. Simpler shapes first: they win ties.
+// terminals use. Thin shapes first: they win ties, so that a thin line
+// stays thin.
 constexpr Shape kShapes[] = {
     {U' ', 0},
-    {U'\u2580', Rows(0, 3)},
-    {U'\u2584', Rows(4, 7)},
-    {U'\u258C', Columns(0, 3)},
-    {U'\u2590', Columns(4, 7)},
     {U'\u2500', kHLine},
     {U'\u2502', kVLine},
-    {U'\u2598', kUL},
-    {U'\u259D', kUR},
-    {U'\u2596', kLL},
-    {U'\u2597', kLR},
-    {U'\u259A', kUL | kLR},
-    {U'\u259E', kUR | kLL},
-    {U'\u2599', kUL | kLL | kLR},
-    {U'\u259B', kUL | kUR | kLL},
-    {U'\u259C', kUL | kUR | kLR},
-    {U'\u259F', kUR | kLL | kLR},
-    {U'\u2581', Rows(7, 7)},
-    {U'\u2582', Rows(6, 7)},
-    {U'\u2583', Rows(5, 7)},
-    {U'\u2585', Rows(3, 7)},
-    {U'\u2586', Rows(2, 7)},
-    {U'\u2587', Rows(1, 7)},
     {U'\u2594', Rows(0, 0)},
+    {U'\u2581', Rows(7, 7)},
     {U'\u258F', Columns(0, 0)},
-    {U'\u258E', Columns(0, 1)},
-    {U'\u258D', Columns(0, 2)},
-    {U'\u258B', Columns(0, 4)},
-    {U'\u258A', Columns(0, 5)},
-    {U'\u2589', Columns(0, 6)},
     {U'\u2595', Columns(7, 7)},
+    {U'\u2571', Diagonal(true)},
+    {U'\u2572', Diagonal(false)},
+    {U'\u2573', Diagonal(true) | Diagonal(false)},
     {U'\u253C', kHLine | kVLine},
     {U'\u250C', (kHLine & kRightHalf) | (kVLine & kBottomHalf)},
     {U'\u2510', (kHLine & kLeftHalf) | (kVLine & kBottomHalf)},
@@ -295,10 +275,60 @@ constexpr Shape kShapes[] = {
     {U'\u2524', kVLine | (kHLine & kLeftHalf)},
     {U'\u252C', kHLine | (kVLine & kBottomHalf)},
     {U'\u2534', kHLine | (kVLine & kTopHalf)},
-    {U'\u2571', Diagonal(true)},
-    {U'\u2572', Diagonal(false)},
-    {U'\u2573', Diagonal(true) | Diagonal(false)},
+    {U'\u2598', kUL},
+    {U'\u259D', kUR},
+    {U'\u2596', kLL},
+    {U'\u2597', kLR},
+    {U'\u2580', Rows(0, 3)},
+    {U'\u2584', Rows(4, 7)},
+    {U'\u258C', Columns(0, 3)},
+    {U'\u2590', Columns(4, 7)},
+    {U'\u259A', kUL | kLR},
+    {U'\u259E', kUR | kLL},
+    {U'\u2599', kUL | kLL | kLR},
+    {U'\u259B', kUL | kUR | kLL},
+    {U'\u259C', kUL | kUR | kLR},
+    {U'\u259F', kUR | kLL | kLR},
+    {U'\u2582', Rows(6, 7)},
+    {U'\u2583', Rows(5, 7)},
+    {U'\u2585', Rows(3, 7)},
+    {U'\u2586', Rows(2, 7)},
+    {U'\u2587', Rows(1, 7)},
+    {U'\u258E', Columns(0, 1)},
+    {U'\u258D', Columns(0, 2)},
+    {U'\u258B', Columns(0, 4)},
+    {U'\u258A', Columns(0, 5)},
+    {U'\u2589', Columns(0, 6)},
 };
+
+// How many samples of a mask lie in each row and each column.
+struct Spread {
+  std::array<int, 8> rows{}, columns{};
+  int total = 0;
+};
+Spread SpreadOf(std::uint64_t mask) {
+  Spread s;
+  for (int r = 0; r < 8; ++r) {
+    const auto row = static_cast<unsigned>((mask >> (8 * r)) & 0xFF);
+    s.rows[static_cast<std::size_t>(r)] = std::popcount(row);
+    for (int c = 0; c < 8; ++c) s.columns[static_cast<std::size_t>(c)] += (row >> c) & 1;
+  }
+  s.total = std::popcount(mask);
+  return s;
+}
+// The distance, in samples moved by one row or column, between two spreads
+// of ink taken as shares of ink_total: the sum of the differences of their
+// running shares.
+int Distance(const std::array<int, 8>& a, const std::array<int, 8>& b, int a_total, int b_total) {
+  if (a_total == 0 || b_total == 0) return 0;
+  long sum = 0, run_a = 0, run_b = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    run_a += a[i];
+    run_b += b[i];
+    sum += std::labs(run_a * b_total - run_b * a_total);
+  }
+  return static_cast<int>(sum / b_total);
+}
 
 }  // namespace
 
@@ -322,24 +352,34 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
       if (v == paper) paper_bits |= 1ull << (8 * r + c);
     }
   }
-  // Ink left out costs twice what paper painted over costs: a thin line
-  // shows as a line symbol rather than vanish into a blank.
+  // The cost of showing the ink as a shape: the samples it gets wrong, how
+  // much more or less ink it has, and how far its ink lies from the cell's,
+  // row by row and column by column (the distance between the two spreads
+  // of ink), so that a thin line is shown by the nearest thin line rather
+  // than by a block or a shape across it. A cell with ink is never a blank.
+  const Spread cell_ink = SpreadOf(ink_bits);
+  auto cost = [&](std::uint64_t shape_ink) {
+    const Spread shape = SpreadOf(shape_ink);
+    const int wrong = std::popcount(shape_ink ^ ink_bits) - std::popcount(shape_ink & ~(ink_bits | paper_bits));
+    return wrong + std::abs(shape.total - cell_ink.total) +
+           Distance(cell_ink.rows, shape.rows, cell_ink.total, shape.total) +
+           Distance(cell_ink.columns, shape.columns, cell_ink.total, shape.total);
+  };
   int best = -1;
-  for (const Shape& s : kShapes) {
+  for (const Shape& shape : kShapes) {
+    if (shape.mask == 0) continue;
     // The shape in ink on paper, or in paper on ink.
-    const int as_ink = 2 * std::popcount(~s.mask & ink_bits) + std::popcount(s.mask & paper_bits);
-    const int as_paper = 2 * std::popcount(s.mask & ink_bits) + std::popcount(~s.mask & paper_bits);
+    const int as_ink = cost(shape.mask);
     if (best < 0 || as_ink < best) {
       best = as_ink;
-      out = {s.symbol, static_cast<std::uint8_t>(ink), static_cast<std::uint8_t>(paper)};
+      out = {shape.symbol, static_cast<std::uint8_t>(ink), static_cast<std::uint8_t>(paper)};
     }
+    const int as_paper = cost(~shape.mask);
     if (as_paper < best) {
       best = as_paper;
-      out = {s.symbol, static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(ink)};
+      out = {shape.symbol, static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(ink)};
     }
   }
-  // A blank shows only its background.
-  if (out.symbol == U' ') out.fg = out.bg;
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "host/graphics_frame.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "tests/support/graphics_lesson.h"
 
 namespace {
 
@@ -120,54 +121,9 @@ std::string Difference(Terminal& a, Terminal& b) {
   return "";
 }
 
-// The lesson screen in miniature: the two panels, an ellipse figure with
-// its label in a cleared viewport, explanation lines below.
-struct Lesson : ::testing::Test {
-  pc::Machine machine{pc::Adapter::Ega};
-  std::shared_ptr<pc::GraphicsAdapter> graphics = std::make_shared<pc::GraphicsAdapter>(machine);
-  pc::GraphicsAdapter& g = *graphics;
-
-  Lesson() {
-    machine.AttachGraphics(graphics);
-    g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
-    int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-    g.InitGraph(driver, mode, "");
-    for (int page : {1, 0}) {
-      g.SetActivePage(page);
-      g.SetColor(14);
-      g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kThickWidth);
-      g.Rectangle(0, 0, 639, 349);
-      g.Line(2, 200, 637, 200);
-      g.SetFillStyle(pc::FillPattern::Solid, 7);
-      g.FloodFill(3, 3, 14);
-      g.SetFillStyle(pc::FillPattern::Solid, 1);
-      g.FloodFill(3, 203, 14);
-      g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
-      g.SetColor(11);
-      g.OutTextXY(16, 248, "\"e\" is the Eccentricity parameter of the ellipse.");
-      g.OutTextXY(16, 258, "    shape of the ellipse.  e can vary between zero and one.");
-      g.SetColor(12);
-      g.OutTextXY(400, 180, page == 1 ? "Vary e Using Up/Down" : "The other page");
-    }
-    g.SetVisualPage(1);
-  }
-  void Figure(double e) {
-    g.SetViewPort(2, 2, 320, 198, true);
-    g.SetBkColor(7);
-    g.ClearViewPort();
-    g.SetColor(15);
-    const int a = 98, b = static_cast<int>(98 * std::sqrt(1 - e * e) * 0.775);
-    g.Ellipse(160, 100, 0, 360, a, b);
-    g.SetColor(13);
-    g.Line(160, 100, 160 + static_cast<int>(a * e), 100);
-    g.SetColor(1);
-    char label[16];
-    std::snprintf(label, sizeof label, "e = %4.2f", e);
-    g.SetTextJustify(pc::HorizJust::Centre, pc::VertJust::Centre);
-    g.OutTextXY(160, 85, label);
-    g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);
-    g.SetViewPort(0, 0, 639, 349, true);
-  }
+// The lesson page, drawing on page 1.
+struct Lesson : testing_support::LessonPage, ::testing::Test {
+  Lesson() { g.SetActivePage(1); }
 };
 
 struct Case {
@@ -200,7 +156,6 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
       full.Present(machine, fresh);
       EXPECT_EQ(Difference(live, fresh), "") << step;
     };
-    g.SetActivePage(1);
     Figure(0.5);
     presenter.Present(machine, live);
     compare("first frame");
@@ -242,8 +197,6 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
 TEST_F(Lesson, SymbolsShowTheTextAsCharactersInItsColours) {
   Terminal t;
   host::PagePresenter presenter({});
-  g.SetActivePage(1);
-  Figure(0.5);
   const pc::Glyph8x8 nu = {0x18, 0x0C, 0xC6, 0x63, 0x33, 0x1B, 0x0E, 0x08};
   g.PutGlyph(540, 77, nu, 15, U'\u03BD');
   g.SetColor(15);
@@ -291,8 +244,6 @@ TEST_F(Lesson, AResizedTerminalGetsThePageLaidOutAgain) {
   Terminal t;
   t.cell_w = t.cell_h = 0;
   host::PagePresenter presenter({});
-  g.SetActivePage(1);
-  Figure(0.5);
   presenter.Present(machine, t);
   const int puts = t.puts;
   t.columns = 160;
@@ -314,8 +265,6 @@ TEST_F(Lesson, AResizedTerminalGetsThePageLaidOutAgain) {
 TEST_F(Lesson, KittyReplacesTheImagesOfChangedRowsAndDeletesTheOldOnes) {
   Terminal t;
   host::PagePresenter presenter({true, false, false});
-  g.SetActivePage(1);
-  Figure(0.5);
   presenter.Present(machine, t);
   EXPECT_EQ(t.queries, 0) << "the environment named kitty";
   EXPECT_EQ(presenter.output(), GraphicsOutput::Kitty);

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,25 +81,26 @@ inline ::testing::AssertionResult TextAt(const Shot& s, int x, int top, std::str
   return ::testing::AssertionSuccess();
 }
 
+// Where the tests write what they got, for scripts/update-goldens to copy
+// over the golden files once someone has looked at it.
+inline std::filesystem::path SnapshotDir() {
+  const std::filesystem::path dir = std::filesystem::path(OT_BINARY_DIR) / "snapshots";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 // Writes a shot as a PNG into the build directory and, when a golden file is
 // given, compares with it; on a mismatch NAME-ACTUAL.png is written beside
-// the output. Set OT_UPDATE_GOLDEN=1 to write the golden files instead.
+// the output. A passing test never writes a golden file.
 inline ::testing::AssertionResult SnapshotMatches(const Shot& s, const std::string& name,
                                                   const std::string& golden_dir) {
   namespace fs = std::filesystem;
-  const fs::path out_dir = fs::path(OT_BINARY_DIR) / "snapshots";
-  fs::create_directories(out_dir);
+  const fs::path out_dir = SnapshotDir();
   const std::string out = (out_dir / (name + ".png")).string();
   std::string error;
   if (!host::WriteIndexedPng(out, 640, 350, s.pixels, s.palette, &error))
     return ::testing::AssertionFailure() << "cannot write " << out << ": " << error;
   const std::string golden = (fs::path(golden_dir) / (name + ".png")).string();
-  if (const char* update = std::getenv("OT_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-    fs::create_directories(golden_dir);
-    if (!host::WriteIndexedPng(golden, 640, 350, s.pixels, s.palette, &error))
-      return ::testing::AssertionFailure() << "cannot write " << golden << ": " << error;
-    return ::testing::AssertionSuccess();
-  }
   const auto expected = host::ReadIndexedPng(golden, &error);
   if (!expected) return ::testing::AssertionFailure() << "no golden " << golden << ": " << error;
   const auto actual = host::ReadIndexedPng(out, &error);
@@ -123,7 +127,44 @@ inline ::testing::AssertionResult SnapshotMatches(const Shot& s, const std::stri
   const std::string how = differing < 0 ? std::string("in size")
                                         : std::to_string(differing) + " pixels, first at (" + std::to_string(first_x) +
                                               ", " + std::to_string(first_y) + ")";
-  return ::testing::AssertionFailure() << name << " differs from " << golden << " (" << how << "); see " << mismatch;
+  return ::testing::AssertionFailure() << name << " differs from " << golden << " (" << how << "); see " << mismatch
+                                       << " (scripts/update-goldens " << name << ".png takes it once it is right)";
+}
+
+// The same for bytes (terminal output, text dumps): written as NAME into
+// the build directory and compared exactly with the golden file NAME; the
+// first differing line is shown.
+inline ::testing::AssertionResult BytesMatch(const std::string& bytes, const std::string& name,
+                                             const std::string& golden_dir) {
+  namespace fs = std::filesystem;
+  const fs::path out = SnapshotDir() / name;
+  {
+    std::ofstream f(out, std::ios::binary);
+    f << bytes;
+    if (!f) return ::testing::AssertionFailure() << "cannot write " << out;
+  }
+  const fs::path golden = fs::path(golden_dir) / name;
+  std::ifstream g(golden, std::ios::binary);
+  if (!g) return ::testing::AssertionFailure() << "no golden " << golden << "; see " << out;
+  const std::string expected((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
+  if (expected == bytes) return ::testing::AssertionSuccess();
+  std::size_t at = 0, line = 1;
+  while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) {
+    if (bytes[at] == '\n') ++line;
+    ++at;
+  }
+  auto line_of = [](const std::string& text, std::size_t pos) {
+    const std::size_t begin = text.rfind('\n', pos == 0 ? 0 : pos - 1);
+    const std::size_t from = begin == std::string::npos ? 0 : begin + 1;
+    std::string l = text.substr(from, std::min<std::size_t>(text.find('\n', from) - from, 200));
+    for (char& c : l)
+      if (static_cast<unsigned char>(c) < 32) c = '^';
+    return l;
+  };
+  return ::testing::AssertionFailure() << name << " differs from " << golden << " at byte " << at << ", line " << line
+                                       << "\n  golden: " << line_of(expected, at)
+                                       << "\n  actual: " << line_of(bytes, at) << "\nsee " << out
+                                       << " (scripts/update-goldens " << name << " takes it once it is right)";
 }
 
 }  // namespace testing_support
