@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "sim/mechanics.h"
+#include "ui/command_line.h"
 
 #ifndef OT_SIM_VERSION
-#define OT_SIM_VERSION "0.1.0"
+#define OT_SIM_VERSION "1.0.0"
 #endif
 
 namespace sim {
@@ -320,11 +321,13 @@ Options:
   --help           display this help and exit
   --version        output version information and exit
 
-Exit status: 0 if OK, 1 if a computation failed, 2 for bad arguments.
+Exit status: 0 if OK (and after Quit in the simulation), 1 if a computation
+failed or the terminal cannot be used, 2 for bad arguments, the code of a
+run-time error (200 and up) after one.
 )";
 }
 
-std::string BatchVersionText() { return "orbit.exe (orbit tools) " OT_SIM_VERSION "\n"; }
+std::string BatchVersionText() { return ui::VersionText(kProgram, OT_SIM_VERSION); }
 
 int RunBatch(std::span<const std::string_view> args, const BatchSink& out, const BatchSink& err) {
   if (args.size() == 1 && args[0] == "--help") {

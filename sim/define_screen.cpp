@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "sim/line_field.h"
 #include "sim/run_screen.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
+#include "ui/line_editor.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -169,9 +169,15 @@ void EditFields(OrbitDefinition& def) {
     } else if (key == ui::kc::kEnter) {
       const FieldPlace& place = kPlaces[static_cast<std::size_t>(current)];
       std::string text = FieldText(def, place.field);
+      // The editor's keys beside the field, the text left-aligned in it.
       ui::SetColors(15, 1);
+      ui::ShowLineEditKeys(current < leftCount ? 40 : 2, 14);
       ui::ReverseVideo();
-      EditLine(text, place.width, place.row, place.valueColumn);
+      ui::MoveCursor(place.valueColumn, place.row);
+      ui::Write(std::string(static_cast<std::size_t>(place.width), ' '));
+      ui::MoveCursor(place.valueColumn, place.row);
+      ui::Write(text);
+      ui::EditLine(text, place.width, place.row, place.valueColumn);
       ui::NormalVideo();
       if (const auto why = ApplyField(def, place.field, text)) Refuse(*why);
     }

@@ -11,7 +11,6 @@
 #include "pc/machine.h"
 #include "sim/batch.h"
 #include "sim/define_screen.h"
-#include "sim/timed_wait.h"
 #include "ui/runtime_error.h"
 #include "ui/screen.h"
 
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
   terminal->SetRequiredSize(80, 25);
   terminal->SetGraphicsPresenter(host::MakeTerminalGraphicsPresenter());
   ui::Bind(machine, *terminal);
-  sim::UseHostTimedWait(*terminal);
 
   // A Quit gives 0, a run-time error its code after the error box, a signal
   // 128 + signal; the exit handler has restored the start-up screen by then.

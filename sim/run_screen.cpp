@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "pc/graphics.h"
-#include "sim/timed_wait.h"
 #include "sim/views.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
@@ -98,19 +97,19 @@ class Animation {
 
   // False when the key ends the Run screen.
   bool Key(ui::KeyCode key) {
-    if (IsAny(key, {ui::kc::kHome, ui::kc::kEsc, 'D', 'd'})) return false;
-    if (IsAny(key, {ui::kc::kGreyPlus, '+', '=', ui::kc::kUp})) {
+    if (IsAny(key, {ui::kc::kHome, ui::kc::kEsc, ui::CharKey('D'), ui::CharKey('d')})) return false;
+    if (IsAny(key, {ui::kc::kGreyPlus, ui::CharKey('+'), ui::CharKey('='), ui::kc::kUp})) {
       scene_.warp = NextWarp(scene_.warp, true);
-    } else if (IsAny(key, {ui::kc::kGreyMinus, '-', '_', ui::kc::kDown})) {
+    } else if (IsAny(key, {ui::kc::kGreyMinus, ui::CharKey('-'), ui::CharKey('_'), ui::kc::kDown})) {
       scene_.warp = NextWarp(scene_.warp, false);
-    } else if (IsAny(key, {' ', 'P', 'p'})) {
+    } else if (IsAny(key, {ui::CharKey(' '), ui::CharKey('P'), ui::CharKey('p')})) {
       scene_.paused = Stopped() || !scene_.paused;
-    } else if (IsAny(key, {'S', 's'})) {
+    } else if (IsAny(key, {ui::CharKey('S'), ui::CharKey('s')})) {
       scene_.paused = true;
       Advance(scene_.warp * kFrameMs / 1000.0);
-    } else if (IsAny(key, {'V', 'v', ui::kc::kTab})) {
+    } else if (IsAny(key, {ui::CharKey('V'), ui::CharKey('v'), ui::kc::kTab})) {
       scene_.view = static_cast<View>((static_cast<int>(scene_.view) + 1) % kViewCount);
-    } else if (IsAny(key, {'J', 'j'}) && !Stopped()) {
+    } else if (IsAny(key, {ui::CharKey('J'), ui::CharKey('j')}) && !Stopped()) {
       motion_.SetJ2(!motion_.j2(), scene_.t);
       scene_.j2 = motion_.j2();
     }
@@ -218,10 +217,10 @@ void RunOrbit(const OrbitDefinition& def) {
   Animation run(def);
   while (true) {
     run.Draw(g);
-    ui::KeyCode key = 0;
+    ui::KeyCode key{};
     if (run.Paused()) {
       key = ui::ReadKey();  // waits without using the CPU
-    } else if (WaitForKeyFor(kFrameMs)) {
+    } else if (ui::Host().WaitForKeyFor(ui::Machine(), kFrameMs)) {
       key = ui::PollKey();
     } else {
       run.Advance(run.Warp() * kFrameMs / 1000.0);

@@ -32,7 +32,7 @@ env -u TERM "$SIM" propagate --r 7000,0,0 --v=-1e-9,1e-9,0 --dt 100000 --j2 </de
 check "a failed integration: status 1" expect_eq "$?" 1
 
 "$SIM" --version </dev/null >"$WORKDIR/out"
-check "--version" grep -q '^orbit.exe (orbit tools) ' "$WORKDIR/out"
+check "--version" grep -q '^orbit.exe (orbit-tools) ' "$WORKDIR/out"
 "$SIM" --help </dev/null >"$WORKDIR/out"
 check "--help" grep -q '^Usage: orbit.exe' "$WORKDIR/out"
 

@@ -29,7 +29,7 @@ check "the bar's highlight in blue on yellow" eventually highlighted 4 "<E>dit"
 
 echo "a bad number"
 keys e Enter
-for i in 1 2 3 4 5 6 7 8 9 10 11 12 13; do keys BSpace; done
+check "the line editor's keys beside the field" wait_for "Edit Line Keys"
 type_text "7x"
 keys Enter
 check "the message" wait_for "Not a Number - Previous Value Kept"

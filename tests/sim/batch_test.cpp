@@ -230,7 +230,7 @@ TEST(Batch, HelpAndVersion) {
   EXPECT_NE(h.out.find("--version"), std::string::npos);
   const Result v = RunOrbit({"--version"});
   EXPECT_EQ(v.status, 0);
-  EXPECT_TRUE(v.out.starts_with("orbit.exe (orbit tools) ")) << v.out;
+  EXPECT_TRUE(v.out.starts_with("orbit.exe (orbit-tools) ")) << v.out;
   EXPECT_EQ(RunOrbit({"--help", "extra"}).status, 2);
 }
 

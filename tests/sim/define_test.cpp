@@ -14,7 +14,6 @@
 #include "sim/define_screen.h"
 #include "sim/definition.h"
 #include "sim/run_screen.h"
-#include "sim/timed_wait.h"
 #include "tests/support/graphics_snapshot.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -131,33 +130,14 @@ TEST(Definition, ThroughParabolaKeepsThePerigee) {
 struct Screens : ::testing::Test {
   pc::Machine machine{pc::Adapter::Ega};
   testing_support::SnapshotHost host;
-  // Keys delivered by the timed wait while the Run screen animates: each
-  // after a number of frames.
-  std::deque<std::pair<int, std::uint16_t>> frameKeys;
-  int frames = 0;
-
   void SetUp() override {
     ui::Bind(machine, host);
     ui::InitScreen(ui::Profile::Tutorial);
     ui::SetHeapBudget(65520);
     ui::ClearSavedRows();
     ui::SelectRows25();
-    sim::SetTimedKeyWait([this](pc::Machine& m, int) {
-      ++frames;
-      if (frameKeys.empty()) {
-        if (frames > 100000) throw host::Interrupted("no more frame keys");
-        return false;
-      }
-      if (--frameKeys.front().first > 0) return false;
-      m.PushKey(frameKeys.front().second);
-      frameKeys.pop_front();
-      return true;
-    });
   }
-  void TearDown() override {
-    sim::SetTimedKeyWait(nullptr);
-    ui::ClearSavedRows();
-  }
+  void TearDown() override { ui::ClearSavedRows(); }
   std::string Row(int row) const { return host::RowText(machine, 0, row); }
   void Define(sim::OrbitDefinition& d) {
     try {
@@ -180,9 +160,8 @@ TEST_F(Screens, DefineScreenInTheTutorialsStyle) {
 
 TEST_F(Screens, BadNumberGivesMessageAndKeepsTheValue) {
   sim::OrbitDefinition d = Station();
+  // Type a word over the number, Enter; the message waits for a key.
   host.Keys({pc::key::CharWord('e'), pc::key::kEnter});
-  // Clear the field, type a word, Enter; the message waits for a key.
-  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kBackSpace});
   host.Type("seven");
   host.Keys({pc::key::kEnter, pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
   Define(d);
@@ -199,9 +178,8 @@ TEST_F(Screens, BadNumberGivesMessageAndKeepsTheValue) {
 TEST_F(Screens, GoodNumberChangesTheOrbit) {
   sim::OrbitDefinition d = Station();
   host.Keys({pc::key::CharWord('e'), pc::key::kDown, pc::key::kDown, pc::key::kDown, pc::key::kEnter});
-  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kBackSpace});
   host.Type("0.25");
-  host.Keys({pc::key::kEnter, pc::key::kHome, pc::key::CharWord('q')});
+  host.Keys({pc::key::kGreyMinus, pc::key::kEnter, pc::key::kHome, pc::key::CharWord('q')});
   Define(d);
   EXPECT_NEAR(FieldValue(d, Field::Eccentricity), 0.25, 1e-12);
   EXPECT_NE(Row(11).find("0.2500000"), std::string::npos);
@@ -217,33 +195,45 @@ TEST_F(Screens, PresetReplacesTheOrbit) {
 
 TEST_F(Screens, RunAnimatesAndHomeComesBack) {
   sim::OrbitDefinition d = Station();
-  host.Keys({pc::key::CharWord('r'), pc::key::CharWord('q')});
-  frameKeys = {{30, 'v'}, {5, 'j'}, {5, '+'}, {5, pc::key::kGreyPlus}, {5, pc::key::kHome}};
+  host.Keys({pc::key::CharWord('r')});
+  host.Ticks(30);
+  for (std::uint16_t k : {pc::key::CharWord('v'), pc::key::CharWord('j'), pc::key::CharWord('+'), pc::key::kGreyPlus}) {
+    host.Keys({k});
+    host.Ticks(5);
+  }
+  host.Keys({pc::key::kHome, pc::key::CharWord('q')});
   Define(d);
-  EXPECT_GE(frames, 50);
+  EXPECT_EQ(host.KeysLeft(), 0u);
+  EXPECT_EQ(host.elapsed_ms(), 50 * sim::kFrameMs);
   EXPECT_FALSE(machine.Graphics()->IsOpen());
   EXPECT_NE(Row(4).find("<E>dit"), std::string::npos);
   EXPECT_EQ(d.name, "Space Station");
 }
 
-// One frame's simulated time: warp x 50 ms.
 TEST_F(Screens, PausedRunWaitsForKeysAndStepsOneFrame) {
   sim::OrbitDefinition d = Station();
-  // Space pauses (then keys come from ReadKey): two steps, then Home.
-  frameKeys = {{3, ' '}};
-  host.Keys(
-      {pc::key::CharWord('r'), pc::key::CharWord('s'), pc::key::CharWord('s'), pc::key::kHome, pc::key::CharWord('q')});
+  // Three frames, then Space pauses: the keys after it come from a wait
+  // without a time limit, so the ticks queued with them are passed over.
+  host.Keys({pc::key::CharWord('r')});
+  host.Ticks(3);
+  host.Keys({pc::key::CharWord(' '), pc::key::CharWord('s')});
+  host.Ticks(4);
+  host.Keys({pc::key::CharWord('s'), pc::key::kHome, pc::key::CharWord('q')});
   Define(d);
-  EXPECT_EQ(frames, 3);  // nothing animated while paused
+  EXPECT_EQ(host.elapsed_ms(), 3 * sim::kFrameMs);
+  EXPECT_EQ(host.KeysLeft(), 0u);
 }
 
 TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
   sim::OrbitDefinition d = Station();
   ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.2"));  // perigee far below the surface
-  // A run at full warp until the impact pauses it; then Home, Quit.
-  frameKeys = {{1, '+'}, {1, '+'}, {1, '+'}, {1, '+'}};
-  host.Keys({pc::key::CharWord('r'), pc::key::kHome, pc::key::CharWord('q')});
+  // Faster, then frames until the impact pauses the run; then Home, Quit.
+  host.Keys({pc::key::CharWord('r'), pc::key::CharWord('+'), pc::key::CharWord('+'), pc::key::CharWord('+')});
+  host.Ticks(400);
+  host.Keys({pc::key::kHome, pc::key::CharWord('q')});
   Define(d);
+  EXPECT_EQ(host.KeysLeft(), 0u);
+  EXPECT_LT(host.elapsed_ms(), 400 * sim::kFrameMs);
   bool impact = false;
   for (const auto& shot : host.shots)
     if (shot.graphics)
