@@ -179,6 +179,17 @@ int RunGenerate(const GenerateRequest& request, std::string& message) {
   }
   const std::string text = GenerateProgramSource(*state);
 
+  switch (host::Files().KindOf(output)) {
+    case host::FileKind::Special:
+      message = output + ": not a regular file (a pipe, device or socket); nothing written\n";
+      return ui::kExitFailure;
+    case host::FileKind::Directory:
+      message = output + ": is a directory; nothing written\n";
+      return ui::kExitFailure;
+    case host::FileKind::Missing:
+    case host::FileKind::Regular:
+      break;
+  }
   auto writer = host::Files().CreateForWriting(output);
   if (!writer) {
     message = output + ": cannot be created\n";

@@ -1,5 +1,6 @@
 // stubsmith: the program builder on a real terminal, or, with --generate,
 // the program file written from a structure file without one.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -69,6 +70,9 @@ int main(int argc, char** argv) {
       std::fputs(ui::UsageErrorText(kProgram, command.error).c_str(), stderr);
       return ui::kExitUsage;
     case builder::BuilderCommand::Mode::Generate: {
+      // A file-size limit then fails the write (EFBIG), which is reported,
+      // instead of killing the program half-way.
+      std::signal(SIGXFSZ, SIG_IGN);
       std::string message;
       const int status = builder::RunGenerate(command.generate, message);
       if (!message.empty()) std::fprintf(stderr, "%s: %s", kProgram, message.c_str());

@@ -223,6 +223,7 @@ TEST_F(Generate, FailuresWriteNothing) {
   WriteFile(dir.File("DEMO.STR"), DemoStructure());
   WriteFile(dir.File("CUT.STR"), DemoStructure().substr(0, builder::RecordSize + 100));
   ASSERT_EQ(::mkdir(dir.File("SUB").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.File("PIPE").c_str(), 0644), 0);
   const Names before = Listing();
   const struct {
     const char* input;
@@ -233,7 +234,8 @@ TEST_F(Generate, FailuresWriteNothing) {
       {"SUB", "NEW.FOR", "SUB: cannot be read\n"},
       {"CUT.STR", "NEW.FOR", "CUT.STR: not a structure file: its last record is cut short; nothing written\n"},
       {"DEMO.STR", "NOWHERE/NEW.FOR", "NOWHERE/NEW.FOR: cannot be created\n"},
-      {"DEMO.STR", "SUB", "SUB: cannot be created\n"},
+      {"DEMO.STR", "SUB", "SUB: is a directory; nothing written\n"},
+      {"DEMO.STR", "PIPE", "PIPE: not a regular file (a pipe, device or socket); nothing written\n"},
   };
   for (const auto& c : cases) {
     GenerateRequest request = Request(c.input);

@@ -72,6 +72,17 @@ expect_empty_dir missing_office
 run unwritable_output 1 "$stubsmith" --generate "$demo" --user U --office O --output nowhere/NEW.FOR
 expect_line unwritable_output "$err" "stubsmith: nowhere/NEW.FOR: cannot be created"
 expect_empty_dir unwritable_output
+# A file-size limit below the program's size: the write fails with its
+# message, status 1, and the old output stays as it was.
+mkdir -p "$work/size_limit"
+echo old >"$work/size_limit/NEW.FOR"
+err=$(cd "$work/size_limit" && ulimit -f 2 && env -u TERM "$stubsmith" --generate "$demo" --user U --office O \
+  </dev/null 2>&1 >/dev/null)
+status=$?
+expect_line size_limit "$status" 1
+expect_line size_limit "$err" "stubsmith: NEW.FOR: write error (is the disk full?); nothing written"
+expect_line size_limit "$(cat "$work/size_limit/NEW.FOR")" "old"
+[[ -z $(ls -A "$work/size_limit" | grep -v '^NEW.FOR$') ]] || fail "size_limit: left behind: $(ls -A "$work/size_limit")"
 if [[ $(id -u) != 0 ]]; then
   mkdir -p "$work/read_only"
   chmod a-w "$work/read_only"
