@@ -64,6 +64,25 @@ int g_output_fd = STDOUT_FILENO;
 // sets xterm's defaults again.
 constexpr const char* kModesOn = "\x1b[?1035l\x1b[?1036h";
 constexpr const char* kModesOff = "\x1b[?1035h\x1b[?1036l";
+// What a program (a child, or a crash) may leave the terminal in, undone:
+// an open string ended (ST), mouse reporting, bracketed paste and focus
+// events off, autowrap on, the cursor shown, plain colours, G0 ASCII and
+// shifted in; then origin mode off and the whole screen the scroll region,
+// which both move the cursor to the top-left corner.
+constexpr const char* kModesReset =
+    "\x1b\\"
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"
+    "\x1b[?2004l\x1b[?1004l"
+    "\x1b[?7h\x1b[?25h\x1b[0m\x1b(B\x0f";
+constexpr const char* kRegionReset = "\x1b[?6l\x1b[r";
+// The same on the shell's screen, whose cursor must stay where it is (the
+// alternate screen keeps it for the end): saved and restored around it.
+// Restoring brings back the origin mode that was saved, so origin mode is
+// turned off once more on the program's own screen.
+constexpr const char* kRegionResetKeepingCursor =
+    "\x1b"
+    "7\x1b[?6l\x1b[r\x1b"
+    "8";
 // The primary device attributes request.
 constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
 
@@ -178,6 +197,17 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       throw std::runtime_error(std::string("unknown terminal type \"") + term + "\" (set TERM to the terminal's type)");
     }
     set_term(screen_);
+    if (Capability("cup").empty()) {
+      // A full-screen program cannot work where the cursor cannot be placed.
+      const std::string name = term;
+      endwin();
+      delscreen(screen_);
+      if (have_original) tcsetattr(g_input_fd, TCSANOW, &original);
+      screen_ = nullptr;
+      CloseFiles();
+      throw std::runtime_error("the terminal type \"" + name +
+                               "\" cannot place the cursor (set TERM to the terminal's type)");
+    }
     cbreak();
     noecho();
     nonl();
@@ -200,8 +230,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     se_ = Capability("Se");
     smkx_ = Capability("smkx");
     rmkx_ = Capability("rmkx");
-    signals::SetEmergencyReset(se_ + kModesOff + rmkx_ + Capability("sgr0") + Capability("cnorm") +
-                               Capability("rmcup"));
+    signals::SetEmergencyReset(kModesReset + std::string(kRegionReset) + se_ + kModesOff + rmkx_ + Capability("sgr0") +
+                               Capability("cnorm") + Capability("rmcup"));
     if (have_original) signals::SetOriginalSettings(original);
     SendModes();
     // The answer comes when it comes; the key decoder keeps it apart.
@@ -299,8 +329,10 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (shut_down_ || !suspended_) return;
     suspended_ = false;
     TakeTerminalBack();
-    // Interrupt and stop keys typed for the child were meant for it.
+    // Interrupt and stop keys typed for the child were meant for it, and a
+    // continue after a stop with the child is answered here.
     signals::ForgetKeyboardSignals();
+    signals::TakeContinue();
     Present(machine);
   }
 
@@ -357,14 +389,20 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   // --- Giving the terminal away and taking it back ------------------------
 
   void ReleaseTerminal() {
-    WriteAll(se_ + kModesOff + rmkx_);
+    WriteAll(kModesReset + std::string(kRegionReset) + se_ + kModesOff + rmkx_);
     curs_set(1);
     cursor_visible_ = -1;
     endwin();
   }
 
   void TakeTerminalBack() {
+    // Whatever the other program left behind.
+    WriteAll(std::string(kModesReset) + kRegionResetKeepingCursor);
+    cursor_visible_ = -1;
     doupdate();  // ncurses restores its terminal modes and the alternate screen
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    WriteAll("\x1b[?6l" + Filled(Capability("cup"), y, x));
     flushinp();
     pending_.clear();
     queue_.clear();
@@ -384,6 +422,16 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     sigaction(SIGTSTP, &dfl, &mine);
     raise(SIGTSTP);
     sigaction(SIGTSTP, &mine, nullptr);
+    TakeTerminalBack();
+    signals::TakeContinue();  // the SIGCONT that woke us is answered
+    Present(machine);
+  }
+
+  // Continued after a stop that was not ours (SIGSTOP), or after an earlier
+  // handler took a fatal signal and let the program live: the shell may have
+  // set the terminal back to its own modes, so all is set up again.
+  void Retake(const pc::Machine& machine) {
+    ReleaseTerminal();
     TakeTerminalBack();
     Present(machine);
   }
@@ -647,6 +695,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (terminal_lost_) throw Interrupted("the terminal was closed", SIGHUP);
     if (const int sig = signals::TakeStopSignal(); sig != 0) throw Interrupted("stopped by a signal", sig);
     if (signals::TakeStop()) StopForShell(machine);
+    const bool continued = signals::TakeContinue();
+    if (signals::TakeRetake() || continued) Retake(machine);
     if (signals::TakeResize()) {
       HandleResize();
       Present(machine);

@@ -1,7 +1,9 @@
 #!/bin/bash
 # SIGTERM, SIGHUP and SIGINT (Ctrl-C) end the builder with the terminal
-# restored, and so does a crash (SIGSEGV) or Ctrl-\ (SIGQUIT); Ctrl-Z hands
-# the terminal to the shell and fg brings the screen back.
+# restored, and so does a crash (SIGSEGV), Ctrl-\ (SIGQUIT) and every other
+# signal whose default ends a program; SIGXFSZ does not end it. Ctrl-Z hands
+# the terminal to the shell and fg brings the screen back; so does fg after
+# SIGSTOP. A terminal that cannot place the cursor is refused.
 source "$(dirname "$0")/lib.sh"
 need_binary
 start_shell 80 43
@@ -15,7 +17,7 @@ start_builder() {
   reach_main_screen || exit 1
 }
 
-for signal in TERM HUP SEGV; do
+for signal in TERM HUP SEGV USR1 USR2 ALRM VTALRM PROF XCPU PWR TRAP SYS; do
   echo "SIG$signal"
   t send-keys -l "clear"; keys Enter; wait_for_prompt
   start_builder
@@ -24,6 +26,50 @@ for signal in TERM HUP SEGV; do
   check "ends with status $status" exit_status_is "$status"
   check "the terminal is restored and usable" terminal_restored
 done
+
+echo "SIGXFSZ"
+t send-keys -l "clear"; keys Enter; wait_for_prompt
+start_builder
+kill -XFSZ "$(cat "$WORKDIR/pid")"
+keys Right
+check "the builder goes on and takes keys" wait_for "Generate the FORTRAN Program Source Listing"
+keys Home
+wait_for "Have You Saved All the Work" >/dev/null
+keys y
+check "ends with status 0" exit_status_is 0
+check "the terminal is restored and usable" terminal_restored
+
+echo "SIGSTOP and fg"
+t send-keys -l "clear"; keys Enter; wait_for_prompt
+t send-keys -l "bash -c 'echo \$\$ > $WORKDIR/pid; exec \"\$0\"' '$STUBSMITH'"
+keys Enter
+reach_main_screen || exit 1
+kill -STOP "$(cat "$WORKDIR/pid")"
+check "the shell reports the stopped job" wait_for "Stopped"
+t send-keys -l "fg"
+keys Enter
+check "the screen comes back" wait_for "Define FORTRAN Program Architecture"
+modes=$(t display -p 'alternate screen #{alternate_on}, keypad #{keypad_flag}')
+check "on the alternate screen with the keypad in application mode" expect_eq "$modes" "alternate screen 1, keypad 1"
+keys Right
+check "keys act at once, without echo" wait_for "Generate the FORTRAN Program Source Listing"
+keys Home
+wait_for "Have You Saved All the Work" >/dev/null
+keys y
+check "the terminal is restored and usable after the end" terminal_restored
+
+echo "TERM=dumb"
+t send-keys -l "clear"; keys Enter; wait_for_prompt
+t send-keys -l "TERM=dumb '$STUBSMITH'; echo EXIT=\$?"
+keys Enter
+check "refused with a status of 1" exit_status_is 1
+refusal_shown() {
+  screen_text | grep -q '^stubsmith: the terminal type "dumb" cannot place the cursor' && return 0
+  screen_text | sed 's/^/  | /'
+  return 1
+}
+check "with one line naming the lack" refusal_shown
+check "the terminal is restored and usable" terminal_restored
 
 echo "Ctrl-C"
 t send-keys -l "clear"; keys Enter; wait_for_prompt

@@ -173,13 +173,16 @@ expect_eq() {
 }
 
 # The terminal is back as the shell had it: the normal screen with a
-# visible cursor and the keypad in normal mode, the same stty settings, a
-# prompt, and typed commands echo and run.
+# visible cursor and the keypad in normal mode, no mouse reporting, autowrap
+# on, origin mode off, the same stty settings, a prompt, and typed commands
+# echo and run.
 terminal_restored() {
   wait_for_prompt || return 1
   local modes
   modes=$(t display -p 'alternate screen #{alternate_on}, cursor #{cursor_flag}, keypad #{keypad_flag}, cursor keys #{keypad_cursor_flag}')
   expect_eq "$modes" "alternate screen 0, cursor 1, keypad 0, cursor keys 0" || return 1
+  modes=$(t display -p 'mouse #{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_flag}, wrap #{wrap_flag}, origin #{origin_flag}')
+  expect_eq "$modes" "mouse 0000, wrap 1, origin 0" || return 1
   t send-keys -l "stty -g > '$WORKDIR/stty.after'; cmp -s '$WORKDIR/stty.after' '$WORKDIR/stty.before' && echo STTY-SAME || echo STTY-CHANGED"
   t send-keys Enter
   wait_for_line "STTY-(SAME|CHANGED)" || return 1
