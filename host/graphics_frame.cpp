@@ -401,8 +401,8 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, i
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   out.symbol.assign(cells, 0);
   out.colour.assign(cells, 0);
-  // Which run holds a cell, and whether with a character (else a blank).
-  std::vector<int> owner(cells, -1);
+  // Cells holding a blank of a run: a character of a later run may go there.
+  std::vector<bool> blank(cells, false);
   std::vector<int> weight(static_cast<std::size_t>(rows));
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const pc::TextRun& run = runs[k];
@@ -430,19 +430,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, i
     bool fits = true;
     for (int i = 0; i < count && fits; ++i) {
       const std::size_t at = base + static_cast<std::size_t>(first + i);
-      if (!BlankGlyph(run.chars[static_cast<std::size_t>(i)].glyph) && out.symbol[at] != 0) fits = false;
+      if (!BlankGlyph(run.chars[static_cast<std::size_t>(i)].glyph) && out.symbol[at] != 0 && !blank[at]) fits = false;
     }
     if (!fits) continue;
     for (int i = 0; i < count; ++i) {
       const std::size_t at = base + static_cast<std::size_t>(first + i);
       const pc::TextRunChar& c = run.chars[static_cast<std::size_t>(i)];
       if (BlankGlyph(c.glyph)) {
-        if (owner[at] < 0) owner[at] = static_cast<int>(k);
+        if (out.symbol[at] == 0) {
+          out.symbol[at] = U' ';
+          out.colour[at] = run.colour;
+          blank[at] = true;
+        }
         continue;
       }
-      owner[at] = static_cast<int>(k);
       out.symbol[at] = RunCharacter(c);
       out.colour[at] = run.colour;
+      blank[at] = false;
     }
     out.shown.push_back(k);
   }

@@ -141,11 +141,11 @@ struct SymbolCell {
 SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride);
 
 // Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
-// cells. A run takes one cell per character, from the cell nearest its left
-// edge, in the cell row that holds most of its glyph pixels. A character may
-// go into a cell that is free or holds a blank of an earlier run; a run that
-// would put a character over one of an earlier run, or past the picture's
-// edge, stays symbols.
+// cells. A run takes one cell per character, its blanks included, from the
+// cell nearest its left edge, in the cell row that holds most of its glyph
+// pixels. A character may go into a cell that is free or holds a blank of
+// an earlier run; a run that would put a character over one of an earlier
+// run, or past the picture's edge, stays symbols.
 struct TextPlacement {
   std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
   std::vector<std::uint8_t> colour;  // per cell: the character's colour

@@ -2,7 +2,7 @@
 # project needs when they are missing (as root), or names the command to run.
 OT_PACKAGES=(g++ make cmake pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev
   libpng-dev libsixel-dev hershey-fonts-data)
-OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time)
+OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time python3)
 
 ot_install() {
   local missing=()

@@ -288,7 +288,7 @@ TEST(PlaceTextRuns, ACharacterPerCellFromTheNearestCellInTheRowOfMostPixels) {
   // is nearest to cell 14 (112).
   const std::vector<pc::TextRun> runs = {MakeRun(104, 100, 15, "e = 0.50"), MakeRun(109, 300, 12, "2a")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_EQ(RowText(p, 80, 7, 12, 10), ".e.=.0.50.") << "blanks of a run hold no character";
+  EXPECT_EQ(RowText(p, 80, 7, 12, 10), ".e = 0.50.") << "the run's blanks too, and nothing beside it";
   EXPECT_EQ(RowText(p, 80, 21, 13, 4), ".2a.");
   EXPECT_EQ(p.colour[7 * 80 + 13], 15);
   EXPECT_EQ(p.colour[21 * 80 + 14], 12);
@@ -304,7 +304,7 @@ TEST(PlaceTextRuns, ASubscriptFillsABlankOfTheRunAboveItButNeverOneOfItsCharacte
                                          // Past the right edge: symbols.
                                          MakeRun(600, 200, 14, "ABCDEF")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp.=.a*(1.-.e)");
+  EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp = a*(1 - e)");
   EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(RowText(p, 80, 14, 74, 6), "......");
 }
