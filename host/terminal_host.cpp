@@ -652,6 +652,10 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       wbkgdset(stdscr, ' ');
       werase(stdscr);
       frame_valid_ = false;
+      // The picture's colours get the pairs; the text screen's are made again.
+      pairs_.clear();
+      next_pair_ = 1;
+      table_valid_ = false;
     }
     SetCursorVisible(false);
     if (graphics_) {
