@@ -104,6 +104,49 @@ bool PageScaler::SizesFit(int width_px, int height_px, int out_width_px, int out
          static_cast<long long>(width_px) * height_px <= 16'000'000;
 }
 
+namespace {
+
+// The register's colour as the nearest of the terminal's first `count`
+// ANSI colours, by what they look like.
+std::size_t NearestTerminalColour(pc::Rgb c, std::size_t count) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < count; ++k)
+    if (SquaredDistance(c, kTerminalAnsiColours[k]) < SquaredDistance(c, kTerminalAnsiColours[best])) best = k;
+  return best;
+}
+
+std::size_t AnsiCount(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::Sixteen:
+      return 16;
+    case ColourDepth::Eight:
+    case ColourDepth::Mono:
+      return 8;
+    case ColourDepth::Palette256:
+    case ColourDepth::Direct:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::array<pc::Rgb, 16> ShownColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth) {
+  const std::size_t count = AnsiCount(depth);
+  if (count == 0) return colours;
+  std::array<pc::Rgb, 16> shown{};
+  for (std::size_t i = 0; i < 16; ++i) shown[i] = kTerminalAnsiColours[NearestTerminalColour(colours[i], count)];
+  return shown;
+}
+
+std::array<pc::Rgb, 16> CellColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth) {
+  const std::size_t count = AnsiCount(depth);
+  if (count == 0) return colours;
+  std::array<pc::Rgb, 16> cell{};
+  for (std::size_t i = 0; i < 16; ++i) cell[i] = kAnsiColours[NearestTerminalColour(colours[i], count)];
+  return cell;
+}
+
 std::array<std::uint8_t, 16> SameColours(const std::array<pc::Rgb, 16>& colours) {
   std::array<std::uint8_t, 16> same{};
   for (std::size_t i = 0; i < 16; ++i) {
@@ -401,8 +444,8 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, i
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   out.symbol.assign(cells, 0);
   out.colour.assign(cells, 0);
-  // Which run holds a cell, and whether with a character (else a blank).
-  std::vector<int> owner(cells, -1);
+  // Cells holding a blank of a run: a character of a later run may go there.
+  std::vector<bool> blank(cells, false);
   std::vector<int> weight(static_cast<std::size_t>(rows));
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const pc::TextRun& run = runs[k];
@@ -430,19 +473,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, i
     bool fits = true;
     for (int i = 0; i < count && fits; ++i) {
       const std::size_t at = base + static_cast<std::size_t>(first + i);
-      if (!BlankGlyph(run.chars[static_cast<std::size_t>(i)].glyph) && out.symbol[at] != 0) fits = false;
+      if (!BlankGlyph(run.chars[static_cast<std::size_t>(i)].glyph) && out.symbol[at] != 0 && !blank[at]) fits = false;
     }
     if (!fits) continue;
     for (int i = 0; i < count; ++i) {
       const std::size_t at = base + static_cast<std::size_t>(first + i);
       const pc::TextRunChar& c = run.chars[static_cast<std::size_t>(i)];
       if (BlankGlyph(c.glyph)) {
-        if (owner[at] < 0) owner[at] = static_cast<int>(k);
+        if (out.symbol[at] == 0) {
+          out.symbol[at] = U' ';
+          out.colour[at] = run.colour;
+          blank[at] = true;
+        }
         continue;
       }
-      owner[at] = static_cast<int>(k);
       out.symbol[at] = RunCharacter(c);
       out.colour[at] = run.colour;
+      blank[at] = false;
     }
     out.shown.push_back(k);
   }
@@ -624,8 +671,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   const int visual = graphics->VisualPage();
   const std::uint64_t generation = graphics->PageGeneration(visual);
 
+  const ColourDepth depth = surface.Depth();
   const bool full = invalid_ || !sent_valid_ || !(layout == sent_layout_) || palette != sent_palette_ ||
-                    area_columns != sent_columns_ || area_rows != sent_rows_;
+                    area_columns != sent_columns_ || area_rows != sent_rows_ || depth != sent_depth_;
   if (!full && generation == sent_generation_ && visual == sent_visual_) {
     last_encoded_ = 0;
     return;  // the page the terminal shows
@@ -633,7 +681,14 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   layout_ = layout;
   if (full) {
     colours_ = PaletteColours(palette);
-    same_ = SameColours(colours_);
+    if (output_ == GraphicsOutput::Symbols) {
+      // Cells in the terminal's colours: registers it shows alike are one.
+      cell_colours_ = CellColoursFor(colours_, depth);
+      same_ = SameColours(ShownColoursFor(colours_, depth));
+    } else {
+      cell_colours_ = colours_;
+      same_ = SameColours(colours_);
+    }
     PrepareCellMaps();
     BlankArea(surface, area_columns, area_rows);
   }
@@ -655,6 +710,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   sent_layout_ = layout_;
   sent_columns_ = area_columns;
   sent_rows_ = area_rows;
+  sent_depth_ = depth;
   sent_generation_ = generation;
   sent_visual_ = visual;
   invalid_ = false;
@@ -704,7 +760,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
           cell.bg = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
         }
         ++last_encoded_;
-        const ShownCell look{cell.symbol, colours_[cell.fg], colours_[cell.bg]};
+        const ShownCell look{cell.symbol, cell_colours_[cell.fg], cell_colours_[cell.bg]};
         if (shown_[i] == look) continue;
         surface.PutCell(layout_.row + r, layout_.column + k, look.symbol, look.fg, look.bg);
         shown_[i] = look;

@@ -18,6 +18,7 @@
 
 #include "host/graphics_presenter.h"
 #include "host/graphics_sixel.h"
+#include "host/terminal_colour.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 
@@ -91,6 +92,35 @@ std::array<pc::Rgb, 16> PaletteColours(const std::array<std::uint8_t, 16>& regis
 // registers of one colour are one colour on the screen.
 std::array<std::uint8_t, 16> SameColours(const std::array<pc::Rgb, 16>& colours);
 
+// The 16 ANSI colours as terminals show them by default (xterm's: colour 3
+// is a dark yellow, not the PC's brown).
+inline constexpr std::array<pc::Rgb, 16> kTerminalAnsiColours = {{
+    {0x00, 0x00, 0x00},
+    {0xCD, 0x00, 0x00},
+    {0x00, 0xCD, 0x00},
+    {0xCD, 0xCD, 0x00},
+    {0x00, 0x00, 0xEE},
+    {0xCD, 0x00, 0xCD},
+    {0x00, 0xCD, 0xCD},
+    {0xE5, 0xE5, 0xE5},
+    {0x7F, 0x7F, 0x7F},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x5C, 0x5C, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
+}};
+// Symbol cells on a terminal of 16 or 8 colours (which never changes its
+// palette) show each register as one fixed terminal colour, the nearest in
+// looks of its first 16 or 8 ANSI colours, foreground and background alike.
+// ShownColoursFor gives what the terminal shows; CellColoursFor the colour
+// to hand the screen library, which it sends as exactly that ANSI colour.
+// True-colour and 256-colour terminals get the registers' own colours.
+std::array<pc::Rgb, 16> ShownColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth);
+std::array<pc::Rgb, 16> CellColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth);
+
 // A rectangle of cells, [row0, row1) x [column0, column1).
 struct CellRect {
   int row0 = 0, row1 = 0, column0 = 0, column1 = 0;
@@ -141,11 +171,11 @@ struct SymbolCell {
 SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride);
 
 // Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
-// cells. A run takes one cell per character, from the cell nearest its left
-// edge, in the cell row that holds most of its glyph pixels. A character may
-// go into a cell that is free or holds a blank of an earlier run; a run that
-// would put a character over one of an earlier run, or past the picture's
-// edge, stays symbols.
+// cells. A run takes one cell per character, its blanks included, from the
+// cell nearest its left edge, in the cell row that holds most of its glyph
+// pixels. A character may go into a cell that is free or holds a blank of
+// an earlier run; a run that would put a character over one of an earlier
+// run, or past the picture's edge, stays symbols.
 struct TextPlacement {
   std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
   std::vector<std::uint8_t> colour;  // per cell: the character's colour
@@ -209,11 +239,13 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<std::uint8_t, 16> sent_palette_{};
   PictureLayout sent_layout_;
   int sent_columns_ = 0, sent_rows_ = 0;
+  ColourDepth sent_depth_ = ColourDepth::Direct;
   std::uint64_t sent_generation_ = 0;
   int sent_visual_ = -1;
 
   PictureLayout layout_;
-  std::array<pc::Rgb, 16> colours_{};
+  std::array<pc::Rgb, 16> colours_{};       // the registers' colours
+  std::array<pc::Rgb, 16> cell_colours_{};  // for symbol cells
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
   std::vector<std::uint8_t> changed_;       // per picture cell

@@ -528,6 +528,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       showing_graphics_ = true;
       Invalidate();
       sink_.Erase();
+      // The picture's colours get the pairs; the text screen's are made again.
+      text_->ResetPairs();
     }
     SetCursorVisible(false);
     if (graphics_) {

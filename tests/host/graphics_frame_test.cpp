@@ -288,7 +288,7 @@ TEST(PlaceTextRuns, ACharacterPerCellFromTheNearestCellInTheRowOfMostPixels) {
   // is nearest to cell 14 (112).
   const std::vector<pc::TextRun> runs = {MakeRun(104, 100, 15, "e = 0.50"), MakeRun(109, 300, 12, "2a")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_EQ(RowText(p, 80, 7, 12, 10), ".e.=.0.50.") << "blanks of a run hold no character";
+  EXPECT_EQ(RowText(p, 80, 7, 12, 10), ".e = 0.50.") << "the run's blanks too, and nothing beside it";
   EXPECT_EQ(RowText(p, 80, 21, 13, 4), ".2a.");
   EXPECT_EQ(p.colour[7 * 80 + 13], 15);
   EXPECT_EQ(p.colour[21 * 80 + 14], 12);
@@ -304,7 +304,7 @@ TEST(PlaceTextRuns, ASubscriptFillsABlankOfTheRunAboveItButNeverOneOfItsCharacte
                                          // Past the right edge: symbols.
                                          MakeRun(600, 200, 14, "ABCDEF")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp.=.a*(1.-.e)");
+  EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp = a*(1 - e)");
   EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(RowText(p, 80, 14, 74, 6), "......");
 }
@@ -353,6 +353,41 @@ TEST(EraseGlyphs, PaintsTheGlyphsInTheColourAroundThem) {
   EXPECT_EQ(white_first, 0);
   EXPECT_GT(white_second, 10) << "only the runs given";
   EXPECT_EQ(page[static_cast<std::size_t>(103 * 640 + 110)], 1) << "the line off the glyph stays";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TerminalColours, EightAndSixteenColourTerminalsShowEachRegisterAsOneFixedNearestColour) {
+  const auto colours = host::PaletteColours(pc::kDefaultPalette);
+  struct Case {
+    host::ColourDepth depth;
+    int reg;
+    int ansi;  // the terminal colour it shows as
+  };
+  const Case cases[] = {
+      // ANSI 3 is xterm's dark yellow (205, 205, 0): brown is nearer red.
+      {host::ColourDepth::Sixteen, 6, 1},   {host::ColourDepth::Eight, 6, 1},   {host::ColourDepth::Sixteen, 14, 11},
+      {host::ColourDepth::Eight, 14, 3},    {host::ColourDepth::Sixteen, 8, 8}, {host::ColourDepth::Eight, 8, 0},
+      {host::ColourDepth::Sixteen, 13, 13}, {host::ColourDepth::Eight, 13, 5},  {host::ColourDepth::Sixteen, 15, 15},
+      {host::ColourDepth::Eight, 15, 7},    {host::ColourDepth::Sixteen, 1, 4},
+  };
+  for (const Case& c : cases) {
+    const auto shown = host::ShownColoursFor(colours, c.depth);
+    const auto cell = host::CellColoursFor(colours, c.depth);
+    const auto r = static_cast<std::size_t>(c.reg);
+    EXPECT_EQ(shown[r], host::kTerminalAnsiColours[static_cast<std::size_t>(c.ansi)])
+        << "register " << c.reg << " at depth " << static_cast<int>(c.depth);
+    // Handed to the screen library as the colour it sends as that ANSI
+    // number, as foreground and as background.
+    EXPECT_EQ(host::ForegroundFor(cell[r], c.depth).number, c.ansi % (c.depth == host::ColourDepth::Eight ? 8 : 16));
+    EXPECT_FALSE(host::ForegroundFor(cell[r], c.depth).bold);
+    EXPECT_EQ(host::BackgroundFor(cell[r], c.depth).number, c.ansi);
+  }
+  // True colour and 256 colours: the registers' own colours.
+  EXPECT_EQ(host::CellColoursFor(colours, host::ColourDepth::Direct), colours);
+  EXPECT_EQ(host::ShownColoursFor(colours, host::ColourDepth::Palette256), colours);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ struct Terminal : host::GraphicsSurface {
   int RowsCells() const override { return rows; }
   int CellWidthPx() const override { return cell_w; }
   int CellHeightPx() const override { return cell_h; }
-  host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
+  host::ColourDepth depth = host::ColourDepth::Direct;
+  host::ColourDepth Depth() const override { return depth; }
   void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
     ++puts;
     at(row, column) = {symbol, fg, bg};
@@ -238,6 +239,23 @@ TEST_F(Lesson, SymbolsShowTheTextAsCharactersInItsColours) {
   presenter.Present(machine, t);
   EXPECT_NE(row(6).find(U"e = 0.55"), std::u32string::npos);
   EXPECT_EQ(row(6).find(U"0.50"), std::u32string::npos);
+}
+
+TEST_F(Lesson, AnEightColourTerminalGetsEachRegisterInOneOfItsColours) {
+  Terminal t;
+  t.depth = host::ColourDepth::Eight;
+  host::PagePresenter presenter({});
+  presenter.Present(machine, t);
+  const auto want = host::CellColoursFor(host::PaletteColours(pc::kDefaultPalette), t.depth);
+  for (int r = 0; r < t.rows; ++r)
+    for (int c = 0; c < t.columns; ++c)
+      for (const pc::Rgb colour : {t.at(r, c).fg, t.at(r, c).bg})
+        ASSERT_NE(std::find(host::kAnsiColours.begin(), host::kAnsiColours.begin() + 8, colour),
+                  host::kAnsiColours.begin() + 8)
+            << r << "," << c;
+  EXPECT_EQ(t.at(3, 40).bg, want[7]) << "the grey panel";
+  EXPECT_EQ(t.at(20, 40).bg, want[1]) << "the blue panel";
+  EXPECT_EQ(t.at(6, 17).fg, want[1]) << "the blue label";
 }
 
 TEST_F(Lesson, AResizedTerminalGetsThePageLaidOutAgain) {
