@@ -395,11 +395,10 @@ void TrackLine(pc::GraphicsAdapter& g, const GroundPoint& a, const GroundPoint& 
 
 void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   Bar(g, kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight, kBlue);
-  g.SetColor(kCyan);
-  g.SetLineStyle(pc::LineStyle::Dotted, 0, pc::kNormWidth);
+  // A grid every 30 degrees, faint beside the coastlines.
+  g.SetColor(kLightBlue);
   for (int lon = -150; lon <= 150; lon += 30) Line(g, MapPoint(lon, 90), MapPoint(lon, -90));
   for (int lat = -60; lat <= 60; lat += 30) Line(g, MapPoint(-180, lat), MapPoint(180, lat));
-  g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
   g.SetColor(kLightGreen);
   for (const auto& coast : Coastlines())
     for (std::size_t k = 1; k < coast.size(); ++k)
