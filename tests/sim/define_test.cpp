@@ -241,6 +241,8 @@ TEST_F(Screens, PausedRunWaitsForKeysAndStepsOneFrame) {
 TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
   sim::OrbitDefinition d = Station();
   ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.2"));  // perigee far below the surface
+  ASSERT_FALSE(sim::ApplyField(d, Field::TrueAnomaly, "180"));   // starting from the apogee
+  ASSERT_GT(sim::Norm(d.s.r), sim::kEarthRadius + 1000);
   // Faster, then frames until the impact pauses the run; then Home, Quit.
   host.Keys({pc::key::CharWord('r'), pc::key::CharWord('+'), pc::key::CharWord('+'), pc::key::CharWord('+')});
   host.Ticks(400);
