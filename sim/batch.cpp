@@ -330,13 +330,16 @@ run-time error (200 and up) after one.
 std::string BatchVersionText() { return ui::VersionText(kProgram, OT_SIM_VERSION); }
 
 int RunBatch(std::span<const std::string_view> args, const BatchSink& out, const BatchSink& err) {
-  if (args.size() == 1 && args[0] == "--help") {
-    out(BatchHelpText());
-    return kBatchOk;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    out(BatchVersionText());
-    return kBatchOk;
+  // As GNU programs do, --help or --version anywhere answers at once.
+  for (std::string_view a : args) {
+    if (a == "--help") {
+      out(BatchHelpText());
+      return kBatchOk;
+    }
+    if (a == "--version") {
+      out(BatchVersionText());
+      return kBatchOk;
+    }
   }
   try {
     const Arguments a = Parse(args);

@@ -160,10 +160,12 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
         s = StateFromElements(el);
         break;
       case Field::Raan:
+        if (o.equatorial) return "An Equatorial Orbit Has No Node: \xEA Stays 0 (Change w)";
         el.raan = x * kDeg;
         s = StateFromElements(el);
         break;
       case Field::Argp:
+        if (o.circular) return "A Circular Orbit Has No Perigee: w Stays 0 (Change nu)";
         el.argp = x * kDeg;
         s = StateFromElements(el);
         break;

@@ -171,14 +171,20 @@ void SpaceLine(pc::GraphicsAdapter& g, const Camera& cam, const Vec3& a, const V
   }
 }
 
+// An arrow in space with its name beyond the tip, or (midway) beside the
+// middle of the shaft, where the tip has something else beside it.
 void SpaceArrow(pc::GraphicsAdapter& g, const Camera& cam, const Vec3& from, const Vec3& to, std::string_view name,
-                int colour) {
+                int colour, bool midway = false) {
   g.SetColor(colour);
   SpaceLine(g, cam, from, to);
   const Point a = cam.At(from), b = cam.At(to);
-  if (!cam.Hidden(to)) {
-    ArrowHead(g, b, b.x - a.x, b.y - a.y);
-    const double len = std::max(1.0, std::hypot(b.x - a.x, b.y - a.y));
+  if (!cam.Hidden(to)) ArrowHead(g, b, b.x - a.x, b.y - a.y);
+  const double len = std::max(1.0, std::hypot(b.x - a.x, b.y - a.y));
+  if (midway) {
+    const Point m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+    if (!cam.Hidden((from + to) * 0.5))
+      Label(g, {m.x - 10 * (b.y - a.y) / len - 3, m.y + 10 * (b.x - a.x) / len - 4}, name);
+  } else if (!cam.Hidden(to)) {
     Label(g, {b.x + 8 * (b.x - a.x) / len - 3, b.y + 8 * (b.y - a.y) / len - 4}, name);
   }
 }
@@ -273,7 +279,7 @@ void DrawGeocentric(pc::GraphicsAdapter& g, const Scene& sc) {
   SpaceArrow(g, cam, hHat * kEarthRadius, hHat * (kEarthRadius + 0.35 * size), "h", kMagenta);
   // r from the centre to the satellite, v at the satellite.
   if (rNow > kEarthRadius) {
-    SpaceArrow(g, cam, {0, 0, 0}, sc.s.r, "r", kYellow);
+    SpaceArrow(g, cam, {0, 0, 0}, sc.s.r, "r", kYellow, true);
     const Vec3 vHat = sc.s.v / Norm(sc.s.v);
     SpaceArrow(g, cam, sc.s.r, sc.s.r + vHat * (0.3 * size), "v", kBlue);
   }
@@ -395,11 +401,10 @@ void TrackLine(pc::GraphicsAdapter& g, const GroundPoint& a, const GroundPoint& 
 
 void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   Bar(g, kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight, kBlue);
-  g.SetColor(kCyan);
-  g.SetLineStyle(pc::LineStyle::Dotted, 0, pc::kNormWidth);
+  // A grid every 30 degrees, faint beside the coastlines.
+  g.SetColor(kLightBlue);
   for (int lon = -150; lon <= 150; lon += 30) Line(g, MapPoint(lon, 90), MapPoint(lon, -90));
   for (int lat = -60; lat <= 60; lat += 30) Line(g, MapPoint(-180, lat), MapPoint(180, lat));
-  g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
   g.SetColor(kLightGreen);
   for (const auto& coast : Coastlines())
     for (std::size_t k = 1; k < coast.size(); ++k)

@@ -231,7 +231,10 @@ TEST(Batch, HelpAndVersion) {
   const Result v = RunOrbit({"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_TRUE(v.out.starts_with("orbit.exe (orbit-tools) ")) << v.out;
-  EXPECT_EQ(RunOrbit({"--help", "extra"}).status, 2);
+  const Result late = RunOrbit({"elements", "--r", "1,2", "--help"});
+  EXPECT_EQ(late.status, 0);
+  EXPECT_EQ(late.out, h.out);
+  EXPECT_EQ(late.err, "");
 }
 
 }  // namespace

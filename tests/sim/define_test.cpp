@@ -115,6 +115,20 @@ TEST(Definition, ParallelVelocityIsRefused) {
   EXPECT_NE(why->find("parallel"), std::string::npos) << *why;
 }
 
+TEST(Definition, DegenerateAnglesAreRefusedNotSilentlyMoved) {
+  sim::OrbitDefinition d = Station();  // circular, inclined
+  const auto why = sim::ApplyField(d, Field::Argp, "30");
+  ASSERT_TRUE(why);
+  EXPECT_NE(why->find("No Perigee"), std::string::npos);
+  ASSERT_FALSE(sim::ApplyField(d, Field::Inclination, "0"));
+  ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.1"));  // equatorial ellipse
+  const auto node = sim::ApplyField(d, Field::Raan, "30");
+  ASSERT_TRUE(node);
+  EXPECT_NE(node->find("No Node"), std::string::npos);
+  EXPECT_FALSE(sim::ApplyField(d, Field::Argp, "30"));  // the longitude of perigee
+  EXPECT_NEAR(FieldValue(d, Field::Argp), 30, 1e-9);
+}
+
 TEST(Definition, ThroughParabolaKeepsThePerigee) {
   sim::OrbitDefinition d = Station();
   const double rp = FieldValue(d, Field::PerigeeAltitude);
@@ -227,6 +241,8 @@ TEST_F(Screens, PausedRunWaitsForKeysAndStepsOneFrame) {
 TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
   sim::OrbitDefinition d = Station();
   ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "0.2"));  // perigee far below the surface
+  ASSERT_FALSE(sim::ApplyField(d, Field::TrueAnomaly, "180"));   // starting from the apogee
+  ASSERT_GT(sim::Norm(d.s.r), sim::kEarthRadius + 1000);
   // Faster, then frames until the impact pauses the run; then Home, Quit.
   host.Keys({pc::key::CharWord('r'), pc::key::CharWord('+'), pc::key::CharWord('+'), pc::key::CharWord('+')});
   host.Ticks(400);

@@ -85,8 +85,10 @@ TEST_P(Views, ShowTheOrbitAndTheStatus) {
   const double t = 0.3 * sim::OrbitFromState(sim::StateFromElements(p.el)).period;
   const sim::Scene sc = SceneFor(p, c.view, t, track);
   sim::DrawScene(page.g, sc);
-  page.Save(c.file);
   const testing_support::Shot shot = page.Shot();
+  // The page as it was looked at and checked in; OT_UPDATE_GOLDEN=1
+  // writes it anew after a deliberate change.
+  EXPECT_TRUE(testing_support::SnapshotMatches(shot, c.file, std::string(OT_TEST_DATA) + "/sim/golden"));
   // The view's title and the figures' names on the text grid.
   EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 3, std::string(sim::ViewTitle(c.view)), 14, false));
   EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 3 * 14 + 3, "t", 11, false));
