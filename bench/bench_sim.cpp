@@ -85,10 +85,9 @@ constexpr const char* kSixelTerminal = "\x1b[?63;1;2;4;6;9;15;22c";
 constexpr const char* kPlainTerminal = "\x1b[?1;2c";
 
 void FrameAndPresent(benchmark::State& state, const char* deviceAttributes, host::GraphicsOutput want) {
-  host::SetGraphicsEncoderThreads(1);
   Frames f(static_cast<int>(state.range(0)), false);
   bench_support::MemorySurface surface(deviceAttributes);
-  host::PagePresenter presenter(host::MakePictureEncoder(), host::GraphicsCapabilities{});
+  host::PagePresenter presenter(host::GraphicsCapabilities{});
   f.Frame();
   presenter.Present(f.machine, surface);
   if (presenter.output() != want) {
