@@ -815,10 +815,22 @@ void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
                                            static_cast<std::size_t>(band_c0 * cell_w)];
     const int band_w = (band_c1 - band_c0) * cell_w, band_h = (r - r0) * cell_h;
     switch (output_) {
-      case GraphicsOutput::Sixel:
-        surface.SendAfterUpdate(layout_.row + r0, layout_.column + band_c0,
-                                sixel_.Encode(origin, band_w, band_h, width, colours_));
+      case GraphicsOutput::Sixel: {
+        // In tiles of whole cells no larger than a terminal takes.
+        const int tile_columns = std::max(1, kSixelMaxSidePx / cell_w);
+        const int tile_rows = std::max(1, kSixelMaxSidePx / cell_h);
+        for (int tr = r0; tr < r; tr += tile_rows) {
+          for (int tc = band_c0; tc < band_c1; tc += tile_columns) {
+            const int tile_h = std::min(tile_rows, r - tr), tile_w = std::min(tile_columns, band_c1 - tc);
+            const std::uint8_t* tile =
+                &picture_[static_cast<std::size_t>(tr * cell_h) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(tc * cell_w)];
+            surface.SendAfterUpdate(layout_.row + tr, layout_.column + tc,
+                                    sixel_.Encode(tile, tile_w * cell_w, tile_h * cell_h, width, colours_));
+          }
+        }
         break;
+      }
       case GraphicsOutput::Kitty:
         // One image per cell row, so that a changed row replaces its own.
         for (int k = r0; k < r; ++k) {

@@ -39,6 +39,7 @@ struct Terminal : host::GraphicsSurface {
   int pixels_width = 200 * 10;
   std::array<pc::Rgb, 16> palette = host::PaletteColours(pc::kDefaultPalette);
   int puts = 0;
+  int largest_side = 0;  // of the sixel images, in pixels
   struct Sent {
     int row, column;
     std::string bytes;
@@ -79,6 +80,7 @@ struct Terminal : host::GraphicsSurface {
     ASSERT_NE(raster, std::string::npos);
     int pan = 0, pad = 0, ph = 0, pv = 0;
     ASSERT_EQ(std::sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &ph, &pv), 4);
+    largest_side = std::max({largest_side, ph, pv});
     unsigned char* px = nullptr;
     unsigned char* colours = nullptr;
     int w = 0, h = 0, n = 0;
@@ -137,6 +139,7 @@ const Case kOutputs[] = {
     {"symbols 160x50", "", 160, 50, 0, 0},
     {"sixel 80x25 of 9x18", kSixelAnswer, 80, 25, 9, 18},
     {"sixel 100x30 of 6x13", kSixelAnswer, 100, 30, 6, 13},
+    {"sixel 200x60 of 10x20, in tiles", kSixelAnswer, 200, 60, 10, 20},
 };
 
 TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPageFlips) {
@@ -160,6 +163,7 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
     Figure(0.5);
     presenter.Present(machine, live);
     compare("first frame");
+    EXPECT_LE(live.largest_side, host::kSixelMaxSidePx) << "no image larger than xterm shows";
     const int full_puts = live.puts;
     const std::size_t full_sent = live.sent.size();
 
@@ -169,8 +173,11 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
     if (c.answer.empty()) {
       EXPECT_LT(live.puts - full_puts, full_puts / 4) << "only the changed cells";
     } else {
-      ASSERT_EQ(live.sent.size(), full_sent + 1);
-      EXPECT_LT(live.sent.back().bytes.size(), live.sent[full_sent - 1].bytes.size() / 2) << "only a band";
+      std::size_t full_bytes = 0, step_bytes = 0;
+      for (std::size_t i = 0; i < live.sent.size(); ++i)
+        (i < full_sent ? full_bytes : step_bytes) += live.sent[i].bytes.size();
+      EXPECT_GT(live.sent.size(), full_sent);
+      EXPECT_LT(step_bytes, full_bytes / 2) << "only a band";
     }
     // Frames not sent (keys came faster) are made up for by the next one.
     Figure(0.6);
