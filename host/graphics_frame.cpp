@@ -401,14 +401,16 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
   // of ink), so that a thin line is shown by the nearest thin line rather
   // than by a block or a shape across it. A cell with ink is never a blank.
   const Spread cell_ink = SpreadOf(ink_bits);
+  int best = -1;
   auto cost = [&](std::uint64_t shape_ink) {
-    const Spread shape = SpreadOf(shape_ink);
+    const int total = std::popcount(shape_ink);
     const int wrong = std::popcount(shape_ink ^ ink_bits) - std::popcount(shape_ink & ~(ink_bits | paper_bits));
-    return wrong + std::abs(shape.total - cell_ink.total) +
-           Distance(cell_ink.rows, shape.rows, cell_ink.total, shape.total) +
+    const int near = wrong + std::abs(total - cell_ink.total);
+    if (best >= 0 && near >= best) return near;  // the distances only add
+    const Spread shape = SpreadOf(shape_ink);
+    return near + Distance(cell_ink.rows, shape.rows, cell_ink.total, shape.total) +
            Distance(cell_ink.columns, shape.columns, cell_ink.total, shape.total);
   };
-  int best = -1;
   for (const Shape& shape : kShapes) {
     if (shape.mask == 0) continue;
     // The shape in ink on paper, or in paper on ink.
