@@ -88,14 +88,6 @@ class TextFrame {
   // message or a graphics page).
   void Invalidate() { valid_ = false; }
   bool Valid() const { return valid_; }
-  // Forgets the colour pairs handed out (a graphics page takes them all);
-  // the next Draw defines its own again.
-  void ResetPairs() {
-    pairs_.Reset();
-    styles_valid_ = false;
-    valid_ = false;
-  }
-
   // Draws rows x columns cells of the machine's active page (cut to 80
   // columns), sending only the runs that changed since the last Draw; a
   // palette change or an invalid frame erases and repaints all.
