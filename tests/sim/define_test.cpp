@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/headless.h"
 #include "pc/keys.h"
@@ -198,6 +199,48 @@ TEST_F(Screens, GoodNumberChangesTheOrbit) {
   EXPECT_NEAR(FieldValue(d, Field::Eccentricity), 0.25, 1e-12);
   EXPECT_NE(Row(11).find("0.2500000"), std::string::npos);
 }
+
+// Typing over a number: a character first replaces the old text, an
+// arrow key first edits it, Ctrl-X gives it back.
+struct Typing {
+  std::string name;
+  std::vector<std::uint16_t> keys;  // after Enter on the semi-major axis
+  double a;
+};
+void PrintTo(const Typing& c, std::ostream* os) { *os << c.name; }
+
+class TypingOverANumber : public Screens, public ::testing::WithParamInterface<Typing> {};
+
+TEST_P(TypingOverANumber, GivesWhatTheUserMeant) {
+  const Typing& c = GetParam();
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('e'), pc::key::kEnter});
+  host.Keys(c.keys);
+  host.Keys({pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_EQ(host.KeysLeft(), 0u);
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), c.a, 1e-9);
+  EXPECT_EQ(host.bells(), 0);  // no refusal
+}
+
+std::vector<std::uint16_t> Chars(std::string_view text, std::vector<std::uint16_t> then) {
+  std::vector<std::uint16_t> v;
+  for (char ch : text) v.push_back(pc::key::CharWord(ch));
+  v.insert(v.end(), then.begin(), then.end());
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingOverANumber,
+    ::testing::Values(
+        Typing{"a_character_first_replaces", Chars("7000", {pc::key::kEnter}), 7000},
+        Typing{"shorter_than_the_old_text", Chars("8", {pc::key::kHome}), 8},
+        Typing{"ctrl_x_gives_the_old_text_back", Chars("12", {pc::key::kCtrlX}), 6798.137},
+        Typing{"an_arrow_first_edits_the_old_text",
+               {pc::key::kShiftRight, pc::key::kBackSpace, pc::key::CharWord('9'), pc::key::kEnter},
+               6798.139},
+        Typing{"ins_first_edits_the_old_text", {pc::key::kIns, pc::key::CharWord('1'), pc::key::kEnter}, 16798.137}),
+    [](const ::testing::TestParamInfo<Typing>& p) { return p.param.name; });
 
 TEST_F(Screens, PresetReplacesTheOrbit) {
   sim::OrbitDefinition d = Station();
