@@ -63,7 +63,9 @@ std::string Num(const char* format, double v) {
   if (std::isinf(v)) return "none";
   char buf[48];
   std::snprintf(buf, sizeof buf, format, v);
-  return buf;
+  std::string text = buf;
+  if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 std::string Vector(const Vec3& v) {
@@ -105,6 +107,8 @@ void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
   ui::SetColors(15, 1);
   ui::SetFullWindow();
   ui::DrawBox(1, 6, 80, 25);
+  // Clear what an editor's key box or a longer name left behind.
+  ui::ClearArea(2, 7, 79, 15);
   WriteAt(4, 6, " ELEMENTS ");
   WriteAt(44, 6, " STATE VECTORS (I, J, K) ");
   WriteAt(3, 7, def.name.substr(0, 36));

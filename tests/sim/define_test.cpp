@@ -66,6 +66,16 @@ TEST(Definition, ShownTextChangesNothing) {
   EXPECT_EQ(d.name, "Space Station");
 }
 
+TEST(Definition, RoundingShowsNoNegativeZero) {
+  sim::OrbitDefinition d = Station();
+  ASSERT_LT(std::abs(d.s.v.x), 1e-9);  // zero but for rounding
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "0.000000");
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "-0.0000001"));
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "0.000000");
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "-0.25"));
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "-0.250000");
+}
+
 struct Refusal {
   Field field;
   std::string text;
@@ -221,6 +231,13 @@ TEST_P(TypingOverANumber, GivesWhatTheUserMeant) {
   EXPECT_EQ(host.KeysLeft(), 0u);
   EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), c.a, 1e-9);
   EXPECT_EQ(host.bells(), 0);  // no refusal
+  // The editor's key box is gone, and the orbit's new name stands alone.
+  for (int row = 7; row <= 24; ++row) {
+    EXPECT_EQ(Row(row).find("Edit Line Keys"), std::string::npos) << row;
+    EXPECT_EQ(Row(row).find("Cursor"), std::string::npos) << row;
+  }
+  const std::string name = c.a == 6798.137 ? "Space Station" : "Your Orbit";
+  EXPECT_EQ(Row(7).substr(0, 2 + name.size() + 3), "\xB3 " + name + "   ") << Row(7);
 }
 
 std::vector<std::uint16_t> Chars(std::string_view text, std::vector<std::uint16_t> then) {
