@@ -241,6 +241,7 @@ void ChoosePreset(OrbitDefinition& def) {
   ui::MoveCursor(1, 5);
   ui::ClearToLineEnd();
   DrawOrbitPanel(def, -1);
+  Hint(kBarHint);
 }
 
 void ShowHelp(const OrbitDefinition& def) {
