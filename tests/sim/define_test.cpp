@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <numbers>
 #include <ostream>
@@ -316,6 +317,59 @@ TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
       impact = impact || testing_support::TextAt(shot, 57 * 8, 18 * 14 + 3, "*** IMPACT ***", 12, false);
   EXPECT_TRUE(impact);
 }
+
+// J2 switched on at the start, a simulated day at the fastest warp, then
+// pause: the status shows the node (and, for the eccentric transfer orbit,
+// the perigee) moved as the J2 integration moves them, and not where two-body
+// motion keeps them.
+struct Drift {
+  char preset;
+  std::size_t index;  // in Presets()
+  bool perigeeMoves;
+};
+void PrintTo(const Drift& c, std::ostream* os) { *os << c.preset; }
+
+class J2Drift : public Screens, public ::testing::WithParamInterface<Drift> {};
+
+std::string Shown(double rad) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%12.4f", sim::Wrap2Pi(rad) / kDeg);
+  return buf;
+}
+
+TEST_P(J2Drift, ShowsInTheStatusAfterADay) {
+  const Drift& c = GetParam();
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('p'), pc::key::CharWord(static_cast<unsigned char>(c.preset)), pc::key::CharWord('r'),
+             pc::key::CharWord('j')});
+  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kGreyPlus});  // up to 100,000 x
+  host.Ticks(18);                                                // 18 x 5,000 s
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  ASSERT_EQ(host.KeysLeft(), 0u);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  ASSERT_TRUE(testing_support::TextAt(*last, 57 * 8, 16 * 14 + 3, "Warp  100000 x", 15, true));
+  ASSERT_TRUE(testing_support::TextAt(*last, 60 * 8, 3 * 14 + 3, "+1d 01:00:00", 15, true));
+
+  const sim::State s0 = sim::StateFromElements(sim::Presets()[c.index].el);
+  sim::J2Propagator j2(s0);
+  const sim::Orbit withJ2 = sim::OrbitFromState(j2.At(90000));
+  const sim::Orbit twoBody = sim::OrbitFromState(sim::PropagateTwoBody(s0, 90000));
+  ASSERT_NE(Shown(withJ2.el.raan), Shown(twoBody.el.raan));
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 10 * 14 + 3, Shown(withJ2.el.raan), 15, true))
+      << Shown(withJ2.el.raan);
+  if (c.perigeeMoves) {
+    ASSERT_NE(Shown(withJ2.el.argp), Shown(twoBody.el.argp));
+    EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 11 * 14 + 3, Shown(withJ2.el.argp), 15, true))
+        << Shown(withJ2.el.argp);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, J2Drift, ::testing::Values(Drift{'u', 4, false}, Drift{'t', 2, true}),
+                         [](const ::testing::TestParamInfo<Drift>& p) { return std::string(1, p.param.preset); });
 
 TEST(Warp, StepsAndDefaults) {
   EXPECT_EQ(sim::NextWarp(1, true), 2);
