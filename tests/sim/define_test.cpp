@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Refusals,
                                            Refusal{Field::Epoch, "2026-02-30 00:00:00", "Not a Date"},
                                            Refusal{Field::Epoch, "tomorrow", "Not a Date"}));
 
+TEST(Definition, EpochIsEditedAndKeepsTheOrbit) {
+  sim::OrbitDefinition d = Station();
+  const sim::State before = d.s;
+  EXPECT_FALSE(sim::ApplyField(d, Field::Epoch, "2026-03-20T12:00"));
+  EXPECT_EQ(sim::FieldText(d, Field::Epoch), "2026-03-20 12:00:00");
+  EXPECT_FALSE(sim::ApplyField(d, Field::Epoch, " 2024-02-29 23:59:30 "));
+  EXPECT_EQ(sim::FieldText(d, Field::Epoch), "2024-02-29 23:59:30");
+  EXPECT_EQ(d.s.r, before.r);
+  EXPECT_EQ(d.s.v, before.v);
+}
+
 TEST(Definition, ParallelVelocityIsRefused) {
   sim::OrbitDefinition d = Station();
   // r lies along I: v = (1, 0, 0) would be parallel to it.
@@ -266,6 +277,7 @@ TEST_F(Screens, PresetReplacesTheOrbit) {
   Define(d);
   EXPECT_EQ(d.name, "Geostationary");
   EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), 42164.17, 1e-3);
+  EXPECT_NE(Row(24).find("Choose a Command Above"), std::string::npos) << Row(24);
 }
 
 TEST_F(Screens, RunAnimatesAndHomeComesBack) {
