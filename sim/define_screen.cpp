@@ -6,7 +6,9 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pc/keys.h"
 #include "sim/run_screen.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
@@ -45,6 +47,7 @@ constexpr std::array<FieldPlace, kFieldCount> kPlaces = {{
 
 constexpr std::string_view kEditHint = "Arrows Select   <RETURN> Change   <HOME> Back to the Command Bar";
 constexpr std::string_view kBarHint = "Choose a Command Above";
+constexpr std::string_view kTypeHint = "Type a New Value, or an Arrow Key First to Change This One";
 
 void WriteAt(int column, int row, std::string_view text) {
   ui::MoveCursor(column, row);
@@ -60,7 +63,9 @@ std::string Num(const char* format, double v) {
   if (std::isinf(v)) return "none";
   char buf[48];
   std::snprintf(buf, sizeof buf, format, v);
-  return buf;
+  std::string text = buf;
+  if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 std::string Vector(const Vec3& v) {
@@ -102,6 +107,8 @@ void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
   ui::SetColors(15, 1);
   ui::SetFullWindow();
   ui::DrawBox(1, 6, 80, 25);
+  // Clear what an editor's key box or a longer name left behind.
+  ui::ClearArea(2, 7, 79, 15);
   WriteAt(4, 6, " ELEMENTS ");
   WriteAt(44, 6, " STATE VECTORS (I, J, K) ");
   WriteAt(3, 7, def.name.substr(0, 36));
@@ -143,6 +150,29 @@ void Hint(std::string_view text) {
   WriteAt(40 - static_cast<int>(text.size()) / 2, 24, text);
 }
 
+// Edits a number as a calculator's display does: a character typed first
+// replaces the old text; any other key first (an arrow, Del, Ins, Home)
+// goes on editing the old text. The shared line editor does the editing:
+// for a character first, its delete-to-end key is put in front of that
+// character in the keyboard buffer, so that Ctrl-X still gives the old
+// text back.
+void EditNumber(std::string& text, int width, int row, int column) {
+  pc::Machine& m = ui::Machine();
+  for (;;) {
+    ui::Host().PumpKeys(m);
+    if (m.KeyWaiting()) break;
+    ui::Host().WaitForKey(m);
+  }
+  std::vector<std::uint16_t> words;
+  while (m.KeyWaiting()) words.push_back(m.ReadKeyWord());
+  const std::uint16_t first = words.front();
+  // A word with a scan code of the main keyboard is the character it holds.
+  const bool character = (first >> 8) <= 58 && ui::IsTextKey(ui::KeyCode{static_cast<std::uint8_t>(first & 0xFF)});
+  if (character) m.PushKey(pc::key::kGreyMinus);
+  for (std::uint16_t w : words) m.PushKey(w);
+  ui::EditLine(text, width, row, column);
+}
+
 void Refuse(const std::string& why) {
   ui::Beep();
   ui::MessageBox(why + " - Previous Value Kept");
@@ -170,14 +200,14 @@ void EditFields(OrbitDefinition& def) {
       const FieldPlace& place = kPlaces[static_cast<std::size_t>(current)];
       std::string text = FieldText(def, place.field);
       // The editor's keys beside the field, the text left-aligned in it.
-      ui::SetColors(15, 1);
+      Hint(kTypeHint);
       ui::ShowLineEditKeys(current < leftCount ? 40 : 2, 14);
       ui::ReverseVideo();
       ui::MoveCursor(place.valueColumn, place.row);
       ui::Write(std::string(static_cast<std::size_t>(place.width), ' '));
       ui::MoveCursor(place.valueColumn, place.row);
       ui::Write(text);
-      ui::EditLine(text, place.width, place.row, place.valueColumn);
+      EditNumber(text, place.width, place.row, place.valueColumn);
       ui::NormalVideo();
       if (const auto why = ApplyField(def, place.field, text)) Refuse(*why);
     }
@@ -211,6 +241,7 @@ void ChoosePreset(OrbitDefinition& def) {
   ui::MoveCursor(1, 5);
   ui::ClearToLineEnd();
   DrawOrbitPanel(def, -1);
+  Hint(kBarHint);
 }
 
 void ShowHelp(const OrbitDefinition& def) {
@@ -219,16 +250,18 @@ void ShowHelp(const OrbitDefinition& def) {
   static constexpr std::string_view kLines[] = {
       "DEFINING AND RUNNING AN ORBIT",
       "",
-      "<E>dit: Up/Down/Left/Right choose a figure, <RETURN> changes it.",
+      "<E>dit: Up/Down/Left/Right choose a figure, <RETURN> changes it:",
+      "type a new value, or an arrow key first to change the old one.",
       "Change an element and the others stay, r and v follow; change r or v",
       "and the elements follow. Perigee and apogee altitudes keep each other.",
       "<P>resets gives six ready-made orbits.",
       "",
       "<R>un shows the orbit in graphics. Keys while it runs:",
-      "  + or grey +  Faster        - or grey -  Slower",
-      "  Space or P   Pause         S            Single Step",
-      "  V or Tab     Next View     J            J2 On/Off",
-      "  Home, Esc or D   Back to this Screen",
+      // One width, so that the centred lines stand in columns.
+      "Faster  grey +, + or Up       Slower  grey -, - or Down",
+      "Pause   Space or P            Step    S                ",
+      "View    V or Tab              J2      J (On and Off)   ",
+      "Back to this Screen  Home, Esc or D                    ",
       "",
       "<Q>uit or <HOME> returns to the tutorial.",
       "",

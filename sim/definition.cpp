@@ -15,7 +15,10 @@ std::string Format(const char* format, double value) {
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
   char buf[48];
   std::snprintf(buf, sizeof buf, format, value);
-  return buf;
+  std::string text = buf;
+  // A rounding error below the last digit shown is no sign: "-0.000" is 0.
+  if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  return text;
 }
 
 std::string_view Trim(std::string_view t) {

@@ -18,6 +18,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+// The J2 integration gives up after this many steps (some 15 s of work).
+constexpr std::uint64_t kMaxSteps = 50'000'000;
 
 // The angle from a to b seen from the side that normal points to, in
 // [0, 2 pi); accurate near 0 and pi, where an arc cosine is not.
@@ -193,6 +195,9 @@ State PropagateTwoBody(const State& s, double dt) {
   // the universal anomaly stays within one turn.
   if (alpha > 1e-14) {
     const double period = kTwoPi / (std::sqrt(kMu) * std::pow(alpha, 1.5));
+    // Beyond some 1e12 turns the rounding of the period alone moves the
+    // satellite by more than a thousandth of a radian.
+    if (std::abs(dt) > 1e12 * period) throw PropagationError("the time is too long: the position is lost in rounding");
     dt -= std::round(dt / period) * period;
     if (dt == 0) return s;
   }
@@ -265,7 +270,10 @@ State PropagateTwoBody(const State& s, double dt) {
   const double rn = Norm(rv);
   const double fdot = sqrtMu / (rn * r0) * x * (z * sS - 1);
   const double gdot = 1 - x * x / rn * c;
-  return {rv, s.r * fdot + s.v * gdot};
+  const State out{rv, s.r * fdot + s.v * gdot};
+  for (double q : {out.r.x, out.r.y, out.r.z, out.v.x, out.v.y, out.v.z})
+    if (!std::isfinite(q)) throw PropagationError("the position after this time is beyond the range of numbers");
+  return out;
 }
 
 Vec3 J2Acceleration(const Vec3& r) {
@@ -326,9 +334,11 @@ State J2Propagator::At(double t) {
       const double rn = std::hypot(y[0], y[1], y[2]);
       bool finite = true;
       for (double c : y) finite = finite && std::isfinite(c);
-      if (!finite || !(rn > 1e-6 * r0) || taken < 1e-10 * std::max(1.0, std::abs(before)) || m.steps > 50'000'000) {
+      if (!finite || !(rn > 1e-6 * r0) || taken < 1e-10 * std::max(1.0, std::abs(before))) {
         throw PropagationError("the J2 integration cannot meet its tolerance");
       }
+      if (m.steps > kMaxSteps)
+        throw PropagationError("the J2 integration cannot meet its tolerance within 50,000,000 steps");
     }
   }
   const double lo = std::min(m.dense.previous_time(), m.dense.current_time());

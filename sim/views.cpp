@@ -77,10 +77,14 @@ void Cross(pc::GraphicsAdapter& g, Point p, int colour) {
 // Text in the 8 x 8 font, left and top justified, in the current colour.
 void Label(pc::GraphicsAdapter& g, Point p, std::string_view text) { g.OutTextXY(Nearest(p.x), Nearest(p.y), text); }
 
+// The letter plotted as a glyph (bit 7 leftmost there), so that a terminal
+// without pictures shows it as the character itself.
 void NuGlyph(pc::GraphicsAdapter& g, int x, int top, int colour) {
-  for (int row = 0; row < 8; ++row)
+  pc::Glyph8x8 glyph{};
+  for (std::size_t row = 0; row < 8; ++row)
     for (int col = 0; col < 8; ++col)
-      if (kNu[static_cast<std::size_t>(row)] & (1u << col)) g.PutPixel(x + col, top + row, colour);
+      if (kNu[row] & (1u << col)) glyph[row] = static_cast<std::uint8_t>(glyph[row] | (0x80u >> col));
+  g.PutGlyph(x, top, glyph, colour, U'\u03BD');
 }
 
 void FillDisc(pc::GraphicsAdapter& g, Point c, double radiusPx, int colour) {
@@ -461,7 +465,12 @@ void Figure(pc::GraphicsAdapter& g, int row, std::string_view name, const char* 
   GridText(g, kStatusColumn + 16, row, unit, kLightCyan);
 }
 
-double Deg(double rad) { return Wrap2Pi(rad) / kDeg; }
+// An angle in degrees within [0, 360) as shown to four decimals: what would
+// round up to 360.0000 is 0.
+double Deg(double rad) {
+  const double d = Wrap2Pi(rad) / kDeg;
+  return d >= 360 - 0.00005 ? 0 : d;
+}
 
 void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
   g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);

@@ -37,6 +37,15 @@ keys Space
 check "the previous value stays" eventually row_has 8 "6798.137"
 keys Home
 
+echo "a new number typed over the old one"
+keys e Enter
+wait_for "Edit Line Keys" >/dev/null
+type_text "7000"
+keys Enter
+check "replaces it whole" eventually row_has 8 "7000.000"
+check "and the editor's keys are gone" eval '! screen_text | grep -qF "Edit Line Keys"'
+keys Home
+
 echo "a preset runs"
 keys p
 check "the presets bar" wait_for "<C>ritical"

@@ -223,6 +223,22 @@ TEST(Batch, IntegratorFailureIsStatusOne) {
   EXPECT_NE(r.err.find("tolerance"), std::string::npos) << r.err;
 }
 
+// Times so long that the position cannot be computed: status 1, one line,
+// never a position that is not one.
+TEST(Batch, PositionBeyondReachIsStatusOne) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"propagate", "--r", "7000,0,0", "--v", "0,15,0", "--dt", "1e300"},
+                                             {"propagate", "--r", "7000,0,0", "--v", "0,15,0", "--dt", "-1e300"},
+                                             {"propagate", "--p", "7000", "--e", "1", "--i", "0", "--raan", "0",
+                                              "--argp", "0", "--nu", "0", "--dt", "1e300"},
+                                             {"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "1e300"}}) {
+    const Result r = RunOrbit(args);
+    EXPECT_EQ(r.status, 1) << args[4] << " " << args.back() << ": " << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
 TEST(Batch, HelpAndVersion) {
   const Result h = RunOrbit({"--help"});
   EXPECT_EQ(h.status, 0);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <numbers>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/headless.h"
 #include "pc/keys.h"
@@ -65,6 +67,16 @@ TEST(Definition, ShownTextChangesNothing) {
   EXPECT_EQ(d.name, "Space Station");
 }
 
+TEST(Definition, RoundingShowsNoNegativeZero) {
+  sim::OrbitDefinition d = Station();
+  ASSERT_LT(std::abs(d.s.v.x), 1e-9);  // zero but for rounding
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "0.000000");
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "-0.0000001"));
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "0.000000");
+  ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "-0.25"));
+  EXPECT_EQ(sim::FieldText(d, Field::Vx), "-0.250000");
+}
+
 struct Refusal {
   Field field;
   std::string text;
@@ -104,6 +116,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Refusals,
                                            Refusal{Field::Rx, "0", ""},
                                            Refusal{Field::Epoch, "2026-02-30 00:00:00", "Not a Date"},
                                            Refusal{Field::Epoch, "tomorrow", "Not a Date"}));
+
+TEST(Definition, EpochIsEditedAndKeepsTheOrbit) {
+  sim::OrbitDefinition d = Station();
+  const sim::State before = d.s;
+  EXPECT_FALSE(sim::ApplyField(d, Field::Epoch, "2026-03-20T12:00"));
+  EXPECT_EQ(sim::FieldText(d, Field::Epoch), "2026-03-20 12:00:00");
+  EXPECT_FALSE(sim::ApplyField(d, Field::Epoch, " 2024-02-29 23:59:30 "));
+  EXPECT_EQ(sim::FieldText(d, Field::Epoch), "2024-02-29 23:59:30");
+  EXPECT_EQ(d.s.r, before.r);
+  EXPECT_EQ(d.s.v, before.v);
+}
 
 TEST(Definition, ParallelVelocityIsRefused) {
   sim::OrbitDefinition d = Station();
@@ -199,12 +222,62 @@ TEST_F(Screens, GoodNumberChangesTheOrbit) {
   EXPECT_NE(Row(11).find("0.2500000"), std::string::npos);
 }
 
+// Typing over a number: a character first replaces the old text, an
+// arrow key first edits it, Ctrl-X gives it back.
+struct Typing {
+  std::string name;
+  std::vector<std::uint16_t> keys;  // after Enter on the semi-major axis
+  double a;
+};
+void PrintTo(const Typing& c, std::ostream* os) { *os << c.name; }
+
+class TypingOverANumber : public Screens, public ::testing::WithParamInterface<Typing> {};
+
+TEST_P(TypingOverANumber, GivesWhatTheUserMeant) {
+  const Typing& c = GetParam();
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('e'), pc::key::kEnter});
+  host.Keys(c.keys);
+  host.Keys({pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_EQ(host.KeysLeft(), 0u);
+  EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), c.a, 1e-9);
+  EXPECT_EQ(host.bells(), 0);  // no refusal
+  // The editor's key box is gone, and the orbit's new name stands alone.
+  for (int row = 7; row <= 24; ++row) {
+    EXPECT_EQ(Row(row).find("Edit Line Keys"), std::string::npos) << row;
+    EXPECT_EQ(Row(row).find("Cursor"), std::string::npos) << row;
+  }
+  const std::string name = c.a == 6798.137 ? "Space Station" : "Your Orbit";
+  EXPECT_EQ(Row(7).substr(0, 2 + name.size() + 3), "\xB3 " + name + "   ") << Row(7);
+}
+
+std::vector<std::uint16_t> Chars(std::string_view text, std::vector<std::uint16_t> then) {
+  std::vector<std::uint16_t> v;
+  for (char ch : text) v.push_back(pc::key::CharWord(ch));
+  v.insert(v.end(), then.begin(), then.end());
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypingOverANumber,
+    ::testing::Values(
+        Typing{"a_character_first_replaces", Chars("7000", {pc::key::kEnter}), 7000},
+        Typing{"shorter_than_the_old_text", Chars("8", {pc::key::kHome}), 8},
+        Typing{"ctrl_x_gives_the_old_text_back", Chars("12", {pc::key::kCtrlX}), 6798.137},
+        Typing{"an_arrow_first_edits_the_old_text",
+               {pc::key::kShiftRight, pc::key::kBackSpace, pc::key::CharWord('9'), pc::key::kEnter},
+               6798.139},
+        Typing{"ins_first_edits_the_old_text", {pc::key::kIns, pc::key::CharWord('1'), pc::key::kEnter}, 16798.137}),
+    [](const ::testing::TestParamInfo<Typing>& p) { return p.param.name; });
+
 TEST_F(Screens, PresetReplacesTheOrbit) {
   sim::OrbitDefinition d = Station();
   host.Keys({pc::key::CharWord('p'), pc::key::CharWord('g'), pc::key::CharWord('q')});
   Define(d);
   EXPECT_EQ(d.name, "Geostationary");
   EXPECT_NEAR(FieldValue(d, Field::SemiMajorAxis), 42164.17, 1e-3);
+  EXPECT_NE(Row(24).find("Choose a Command Above"), std::string::npos) << Row(24);
 }
 
 TEST_F(Screens, RunAnimatesAndHomeComesBack) {
@@ -256,6 +329,59 @@ TEST_F(Screens, PerigeeInsideTheEarthEndsInImpact) {
       impact = impact || testing_support::TextAt(shot, 57 * 8, 18 * 14 + 3, "*** IMPACT ***", 12, false);
   EXPECT_TRUE(impact);
 }
+
+// J2 switched on at the start, a simulated day at the fastest warp, then
+// pause: the status shows the node (and, for the eccentric transfer orbit,
+// the perigee) moved as the J2 integration moves them, and not where two-body
+// motion keeps them.
+struct Drift {
+  char preset;
+  std::size_t index;  // in Presets()
+  bool perigeeMoves;
+};
+void PrintTo(const Drift& c, std::ostream* os) { *os << c.preset; }
+
+class J2Drift : public Screens, public ::testing::WithParamInterface<Drift> {};
+
+std::string Shown(double rad) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%12.4f", sim::Wrap2Pi(rad) / kDeg);
+  return buf;
+}
+
+TEST_P(J2Drift, ShowsInTheStatusAfterADay) {
+  const Drift& c = GetParam();
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('p'), pc::key::CharWord(static_cast<unsigned char>(c.preset)), pc::key::CharWord('r'),
+             pc::key::CharWord('j')});
+  for (int k = 0; k < 12; ++k) host.Keys({pc::key::kGreyPlus});  // up to 100,000 x
+  host.Ticks(18);                                                // 18 x 5,000 s
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  ASSERT_EQ(host.KeysLeft(), 0u);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  ASSERT_TRUE(testing_support::TextAt(*last, 57 * 8, 16 * 14 + 3, "Warp  100000 x", 15, true));
+  ASSERT_TRUE(testing_support::TextAt(*last, 60 * 8, 3 * 14 + 3, "+1d 01:00:00", 15, true));
+
+  const sim::State s0 = sim::StateFromElements(sim::Presets()[c.index].el);
+  sim::J2Propagator j2(s0);
+  const sim::Orbit withJ2 = sim::OrbitFromState(j2.At(90000));
+  const sim::Orbit twoBody = sim::OrbitFromState(sim::PropagateTwoBody(s0, 90000));
+  ASSERT_NE(Shown(withJ2.el.raan), Shown(twoBody.el.raan));
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 10 * 14 + 3, Shown(withJ2.el.raan), 15, true))
+      << Shown(withJ2.el.raan);
+  if (c.perigeeMoves) {
+    ASSERT_NE(Shown(withJ2.el.argp), Shown(twoBody.el.argp));
+    EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 11 * 14 + 3, Shown(withJ2.el.argp), 15, true))
+        << Shown(withJ2.el.argp);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, J2Drift, ::testing::Values(Drift{'u', 4, false}, Drift{'t', 2, true}),
+                         [](const ::testing::TestParamInfo<Drift>& p) { return std::string(1, p.param.preset); });
 
 TEST(Warp, StepsAndDefaults) {
   EXPECT_EQ(sim::NextWarp(1, true), 2);

@@ -134,6 +134,23 @@ TEST(ViewsOpen, HyperbolaAndEquatorialOrbitsDraw) {
   }
 }
 
+// The status panel's figures as a terminal without pictures shows them:
+// the letter nu is a character of its own, and an angle a hair below 360
+// degrees reads 0.
+TEST(ViewsText, StatusReadsAsText) {
+  Page page;
+  sim::Scene sc;
+  sc.s = sim::StateFromElements({7000, 0.001, 1.7, 0, sim::Wrap2Pi(-1e-9), 0.5});
+  sc.name = "test";
+  sim::DrawScene(page.g, sc);
+  const auto& runs = page.g.TextRuns(page.g.ActivePage());
+  bool nu = false;
+  for (const pc::TextRun& run : runs)
+    for (const pc::TextRunChar& c : run.chars) nu = nu || (c.unicode == U'\u03BD' && run.top == 7 * 14 + 3);
+  EXPECT_TRUE(nu);
+  EXPECT_TRUE(testing_support::TextAt(page.Shot(), 60 * 8, 11 * 14 + 3, "      0.0000", 15, true));
+}
+
 TEST(ViewsText, ElapsedTime) {
   EXPECT_EQ(sim::FormatElapsed(0), "+0d 00:00:00");
   EXPECT_EQ(sim::FormatElapsed(90061), "+1d 01:01:01");
