@@ -65,6 +65,7 @@ wait_for() {
   screen | sed 's/^/   | /'
   return 1
 }
+command -v tmux >/dev/null || fail "tmux is needed for the tutorial's check"
 main_bar='<L>earn  <R>un_Simulation  <H>elp  <Q>uit'
 define_bar='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
 mkdir -p "$stage/home/user-dir" "$stage/home/bin"
