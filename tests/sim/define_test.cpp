@@ -265,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
         Typing{"a_character_first_replaces", Chars("7000", {pc::key::kEnter}), 7000},
         Typing{"shorter_than_the_old_text", Chars("8", {pc::key::kHome}), 8},
         Typing{"ctrl_x_gives_the_old_text_back", Chars("12", {pc::key::kCtrlX}), 6798.137},
+        Typing{"nothing_left_keeps_the_old_text", Chars("5", {pc::key::kBackSpace, pc::key::kEnter}), 6798.137},
         Typing{"an_arrow_first_edits_the_old_text",
                {pc::key::kShiftRight, pc::key::kBackSpace, pc::key::CharWord('9'), pc::key::kEnter},
                6798.139},
