@@ -20,15 +20,6 @@ namespace {
 
 constexpr const char* kProgram = "stubsmith";
 
-// Writes text to stdout; a write error (a closed or full output) is a
-// failure, as GNU programs count it.
-int Print(const std::string& text) {
-  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  if (written) return ui::kExitSuccess;
-  std::fprintf(stderr, "%s: write error\n", kProgram);
-  return ui::kExitFailure;
-}
-
 int RunInteractive() {
   pc::Machine machine(pc::Adapter::Ega);
   std::unique_ptr<host::TerminalHost> terminal;
@@ -63,9 +54,9 @@ int main(int argc, char** argv) {
     case builder::BuilderCommand::Mode::Interactive:
       return RunInteractive();
     case builder::BuilderCommand::Mode::Help:
-      return Print(builder::BuilderHelpText());
+      return ui::PrintOrFail(kProgram, builder::BuilderHelpText());
     case builder::BuilderCommand::Mode::Version:
-      return Print(ui::VersionText(kProgram, OT_VERSION));
+      return ui::PrintOrFail(kProgram, ui::VersionText(kProgram, OT_VERSION));
     case builder::BuilderCommand::Mode::UsageError:
       std::fputs(ui::UsageErrorText(kProgram, command.error).c_str(), stderr);
       return ui::kExitUsage;

@@ -57,8 +57,8 @@ void EncodeModuleRecord(const ModuleRecord& record, RecordBytes out) {
 void DecodeModuleRecord(ConstRecordBytes in, ModuleRecord& record) {
   const std::uint8_t* r = in.data();
   GetString(r + record_offset::Name, record.name);
-  record.moduleType = InRange(GetInt16(r + record_offset::ModuleType), module_type::Main,
-                              module_type::LastFunction, module_type::Subroutine);
+  record.moduleType = InRange(GetInt16(r + record_offset::ModuleType), module_type::Main, module_type::LastFunction,
+                              module_type::Subroutine);
   GetString(r + record_offset::Title, record.title);
   std::memcpy(record.overview.data(), r + record_offset::Overview, OverviewSize);
   for (std::size_t j = 0; j < MaxModules; ++j) record.calls[j] = r[record_offset::Calls + j] != 0 ? 1 : 0;
@@ -77,8 +77,8 @@ std::vector<std::uint8_t> EncodeStructure(const ModuleTable& table, int count) {
   count = std::clamp<int>(count, 0, table.capacity);
   std::vector<std::uint8_t> bytes(RecordSize * static_cast<std::size_t>(count));
   for (int k = 1; k <= count; ++k) {
-    EncodeModuleRecord(table.Record(k), RecordBytes(bytes.data() + RecordSize * static_cast<std::size_t>(k - 1),
-                                                    RecordSize));
+    EncodeModuleRecord(table.Record(k),
+                       RecordBytes(bytes.data() + RecordSize * static_cast<std::size_t>(k - 1), RecordSize));
   }
   return bytes;
 }

@@ -13,8 +13,7 @@ namespace builder {
 void ShowBuilderIntroduction();
 // Asks for the name and the office symbol until each is confirmed with Y,
 // then takes the date from the system.
-void AskUserIdentity(ui::FixedString<78>& userName, ui::FixedString<78>& officeSymbol,
-                     ui::FixedString<78>& dateText);
+void AskUserIdentity(ui::FixedString<78>& userName, ui::FixedString<78>& officeSymbol, ui::FixedString<78>& dateText);
 // Upper-cases the text, except a lower-case x immediately followed by a digit
 // (a hexadecimal prefix such as x1F).
 void UpcaseExceptHexPrefix(ui::FixedString<78>& text);

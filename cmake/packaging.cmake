@@ -5,8 +5,15 @@
 #                                   private folder, so that its ./orbit.exe is
 #                                   the installed simulation
 #   lib/orbit-tools/orbit_tutor     the tutorial
-#   lib/orbit-tools/orbit.exe       the simulation (target orbit_sim)
-#   share/man/man1/*.1.gz           the manual pages
+#   lib/orbit-tools/orbit.exe       the simulation (target orbit_sim), started
+#                                   by the tutorial, or alone by its full path
+#   share/man/man1/*.1.gz           the manual pages, orbit.exe(1) included
+#
+# The simulation gets no command in bin: its name is the tutorial's, with a
+# DOS extension that does not belong on the PATH, and it calls itself
+# orbit.exe in its help and messages, so a renamed link would contradict
+# them. Scripts and users who want it alone call
+# /usr/lib/orbit-tools/orbit.exe, as its manual page says.
 #
 # `cmake --install BUILD` installs under CMAKE_INSTALL_PREFIX (/usr/local by
 # default); `cpack` in the build folder makes the .deb, which installs under
@@ -18,10 +25,7 @@ set(OT_INSTALL_PRIVATEDIR "lib/orbit-tools" CACHE STRING
     "Folder (relative to the prefix) for the tutorial and the simulation it starts")
 
 install(TARGETS stubsmith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orbit_tutor RUNTIME DESTINATION ${OT_INSTALL_PRIVATEDIR})
-if(TARGET orbit_sim)
-  install(TARGETS orbit_sim RUNTIME DESTINATION ${OT_INSTALL_PRIVATEDIR})
-endif()
+install(TARGETS orbit_tutor orbit_sim RUNTIME DESTINATION ${OT_INSTALL_PRIVATEDIR})
 
 # The launcher's path from its own folder to the private folder.
 file(RELATIVE_PATH OT_LAUNCHER_TO_PRIVATE /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${OT_INSTALL_PRIVATEDIR})
@@ -30,7 +34,7 @@ install(PROGRAMS ${PROJECT_BINARY_DIR}/launcher/orbit_tutor DESTINATION ${CMAKE_
 
 # The manual pages, compressed as Debian keeps them.
 set(OT_MAN_PAGES "")
-foreach(page stubsmith.1 orbit_tutor.1)
+foreach(page stubsmith.1 orbit_tutor.1 orbit.exe.1)
   configure_file(${PROJECT_SOURCE_DIR}/man/${page}.in ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/man/${page}.gz
@@ -47,12 +51,15 @@ set(CPACK_PACKAGE_NAME orbit-tools)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "orbit-tools maintainers <orbit-tools@localhost>" CACHE STRING
     "Maintainer of the Debian package")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "orbits tutorial and FORTRAN program shell builder for the terminal")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "orbits tutorial, orbit simulation and FORTRAN shell builder for the terminal")
 # CPack puts the summary first and indents the lines as Debian wants them.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "orbit_tutor teaches the fundamentals of orbits in text and graphics lessons
 (ellipses, the geocentric equatorial coordinate system, the vectors r, v, h
-and n, the classical orbital elements) and starts a graphic orbit simulation.
+and n, the classical orbital elements) and starts orbit.exe, a graphic orbit
+simulation: an orbit defined by its elements or state vectors is shown in
+three views and propagated with Kepler's equation or with the J2 term;
+orbit.exe also converts and propagates orbits for scripts.
 stubsmith lays out a FORTRAN program's modules, variables and calls and
 writes its documented source shell, interactively or from a script.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -401,14 +401,16 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
   // of ink), so that a thin line is shown by the nearest thin line rather
   // than by a block or a shape across it. A cell with ink is never a blank.
   const Spread cell_ink = SpreadOf(ink_bits);
+  int best = -1;
   auto cost = [&](std::uint64_t shape_ink) {
-    const Spread shape = SpreadOf(shape_ink);
+    const int total = std::popcount(shape_ink);
     const int wrong = std::popcount(shape_ink ^ ink_bits) - std::popcount(shape_ink & ~(ink_bits | paper_bits));
-    return wrong + std::abs(shape.total - cell_ink.total) +
-           Distance(cell_ink.rows, shape.rows, cell_ink.total, shape.total) +
+    const int near = wrong + std::abs(total - cell_ink.total);
+    if (best >= 0 && near >= best) return near;  // the distances only add
+    const Spread shape = SpreadOf(shape_ink);
+    return near + Distance(cell_ink.rows, shape.rows, cell_ink.total, shape.total) +
            Distance(cell_ink.columns, shape.columns, cell_ink.total, shape.total);
   };
-  int best = -1;
   for (const Shape& shape : kShapes) {
     if (shape.mask == 0) continue;
     // The shape in ink on paper, or in paper on ink.
@@ -815,10 +817,22 @@ void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
                                            static_cast<std::size_t>(band_c0 * cell_w)];
     const int band_w = (band_c1 - band_c0) * cell_w, band_h = (r - r0) * cell_h;
     switch (output_) {
-      case GraphicsOutput::Sixel:
-        surface.SendAfterUpdate(layout_.row + r0, layout_.column + band_c0,
-                                sixel_.Encode(origin, band_w, band_h, width, colours_));
+      case GraphicsOutput::Sixel: {
+        // In tiles of whole cells no larger than a terminal takes.
+        const int tile_columns = std::max(1, kSixelMaxSidePx / cell_w);
+        const int tile_rows = std::max(1, kSixelMaxSidePx / cell_h);
+        for (int tr = r0; tr < r; tr += tile_rows) {
+          for (int tc = band_c0; tc < band_c1; tc += tile_columns) {
+            const int tile_h = std::min(tile_rows, r - tr), tile_w = std::min(tile_columns, band_c1 - tc);
+            const std::uint8_t* tile =
+                &picture_[static_cast<std::size_t>(tr * cell_h) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(tc * cell_w)];
+            surface.SendAfterUpdate(layout_.row + tr, layout_.column + tc,
+                                    sixel_.Encode(tile, tile_w * cell_w, tile_h * cell_h, width, colours_));
+          }
+        }
         break;
+      }
       case GraphicsOutput::Kitty:
         // One image per cell row, so that a changed row replaces its own.
         for (int k = r0; k < r; ++k) {

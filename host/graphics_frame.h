@@ -190,6 +190,10 @@ char32_t RunCharacter(const pc::TextRunChar& c);
 void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
                  const std::vector<std::size_t>& which);
 
+// The largest sixel image side xterm shows by default (its maxGraphicSize);
+// larger pictures go as several images.
+inline constexpr int kSixelMaxSidePx = 1000;
+
 // Kitty images of the picture are numbered from here, one per cell row.
 inline constexpr int kKittyFirstImageId = 7300;
 
@@ -198,7 +202,7 @@ inline constexpr int kKittyFirstImageId = 7300;
 // attributes), fits the picture into the surface's area, and sends only what
 // differs from the last frame it sent: symbol cells one by one, images as
 // bands of the cell rows that changed (for sixel cut to the changed
-// columns). After Invalidate everything is sent again. Cells of the area
+// columns, and in tiles of at most kSixelMaxSidePx). After Invalidate everything is sent again. Cells of the area
 // outside the picture, and under an image, are black blanks.
 class PagePresenter final : public GraphicsPresenter {
  public:

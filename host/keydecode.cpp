@@ -305,6 +305,88 @@ std::optional<std::uint16_t> AltChord(unsigned char c) {
 
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
+// The keypad's words by the keyboard protocol's key numbers 57399 (KP_0) to
+// 57426 (KP_DELETE): the digits and the decimal point with Num Lock on give
+// the words the PC gives them then; the cursor block (Num Lock off) the
+// words of the cursor keys.
+std::optional<std::uint16_t> KittyKeypadWord(int code) {
+  using namespace pc::key;
+  static constexpr std::uint16_t kWords[] = {
+      0x5230, 0x4F31, 0x5032,     0x5133,    kShiftLeft, 0x4C35, kShiftRight,
+      0x4737, 0x4838, 0x4939,                                             // KP_0..KP_9
+      0x532E,                                                             // KP_DECIMAL
+      0x352F, 0x372A, kGreyMinus, kGreyPlus, kEnter,     0x0D3D, 0x332C,  // divide .. separator
+      kLeft,  kRight, kUp,        kDown,     kPgUp,      kPgDn,  kHome,
+      kEnd,   kIns,   kDel,  // KP_LEFT .. KP_DELETE
+  };
+  const int i = code - 57399;
+  if (i < 0 || i >= static_cast<int>(std::size(kWords))) return std::nullopt;
+  return kWords[i];
+}
+
+// The word of a typed character: ASCII as the main keyboard gives it,
+// others as their code page 437 code, the Alt characters that multiplexers
+// pass on (U+00AB, U+00BD, U+00AD) as their Alt chords.
+std::optional<std::uint16_t> CharacterWord(char32_t cp);
+
+// A key in the keyboard protocol's form, ESC [ code[:shifted] ; modifiers
+// [:event] ; text u, with `fields` the bytes between ESC [ and u.
+std::optional<std::uint16_t> DecodeKittyKey(std::string_view fields) {
+  // fields[i][j]: the j-th colon-separated number of the i-th field.
+  std::array<std::array<long, 3>, 3> f{};
+  std::array<std::array<bool, 3>, 3> present{};
+  std::size_t field = 0, sub = 0;
+  for (const char c : fields) {
+    if (c == ';') {
+      if (++field >= f.size()) return std::nullopt;
+      sub = 0;
+    } else if (c == ':') {
+      if (++sub >= f[field].size()) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      long& v = f[field][sub];
+      if (v < 0x110000) v = v * 10 + (c - '0');
+      present[field][sub] = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  const long code = f[0][0];
+  const long shifted = present[0][1] ? f[0][1] : 0;
+  const int mods = present[1][0] && f[1][0] > 0 ? static_cast<int>(f[1][0] - 1) : 0;
+  const long text = present[2][0] ? f[2][0] : 0;
+  const bool shift = mods & kShift, alt = mods & kAlt, ctrl = mods & kCtrl;
+  if (mods & (8 | 16 | 32)) return std::nullopt;                      // super, hyper, meta: not the PC's
+  if (code >= 57344) return KittyKeypadWord(static_cast<int>(code));  // keypad, or no key of the PC
+  switch (code) {
+    case 27:
+      return pc::key::kEsc;
+    case 13:
+      return ctrl ? std::uint16_t{0x1C0A} : pc::key::kEnter;
+    case 9:
+      return shift ? std::uint16_t{0x0F00} : ByteWord(9);
+    case 8:
+    case 127:
+      return pc::key::kBackSpace;
+    default:
+      break;
+  }
+  if (code < 32 || code > 0x10FFFF) return std::nullopt;
+  if (ctrl && alt) return std::nullopt;
+  if (ctrl) {
+    // The control character the key gives without the protocol.
+    long c = code;
+    if (c >= 'a' && c <= 'z') c -= 32;
+    if (c == ' ' || c == '2') return ByteWord(0);
+    if (c >= '@' && c <= '_') return ByteWord(static_cast<unsigned char>(c & 0x1F));
+    return std::nullopt;
+  }
+  long ch = code;
+  if (shift) ch = shifted != 0 ? shifted : (code >= 'a' && code <= 'z' ? code - 32 : code);
+  if (alt) return ch < 0x80 ? AltChord(static_cast<unsigned char>(ch)) : std::nullopt;
+  if (text != 0) ch = text;  // what the key types, Caps Lock and layout included
+  return CharacterWord(static_cast<char32_t>(ch));
+}
+
 // ESC [ or ESC O and what follows, starting at bytes[2].
 DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
   const char intro = bytes[1];
@@ -366,6 +448,9 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     return swallow(i);
   }
   const std::size_t used = i + 1;
+  if (intro == '[' && final == 'u' && !private_marker && !intermediate) {
+    return {used, DecodeKittyKey(bytes.substr(2, i - 2))};
+  }
   if (private_marker && intro == '[') {
     // An answer of the terminal.
     TerminalReply reply;
@@ -452,9 +537,30 @@ DecodeStep DecodeEscape(std::string_view bytes, bool timed_out) {
   return {1, pc::key::kEsc};
 }
 
+// Alt and '+', '=' and '-' as a terminal that sets the eighth bit for Alt
+// sends them, through a multiplexer that takes the request for an Esc
+// prefix for itself: U+00AB, U+00BD and U+00AD (or those bytes alone).
+std::optional<std::uint16_t> EighthBitAltChord(char32_t cp) {
+  if (cp == 0xAB) return AltChord('+');
+  if (cp == 0xBD) return AltChord('=');
+  if (cp == 0xAD) return AltChord('-');
+  return std::nullopt;
+}
+
+std::optional<std::uint16_t> CharacterWord(char32_t cp) {
+  if (cp < 0x80) return ByteWord(static_cast<unsigned char>(cp));
+  if (const auto chord = EighthBitAltChord(cp)) return chord;
+  const int code = UnicodeToCp437(cp);
+  if (code < 0x80) return std::nullopt;
+  // A character typed without a key of its own comes with scan code 0, as
+  // from the PC's Alt+keypad entry.
+  return static_cast<std::uint16_t>(code);
+}
+
 // A UTF-8 encoded character; those that code page 437 has give their code.
 DecodeStep DecodeUtf8(std::string_view bytes, bool timed_out) {
   const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (const auto chord = EighthBitAltChord(lead)) return {1, chord};
   std::size_t length = 0;
   char32_t cp = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -475,11 +581,8 @@ DecodeStep DecodeUtf8(std::string_view bytes, bool timed_out) {
     if ((c & 0xC0) != 0x80) return {i, std::nullopt};
     cp = (cp << 6) | (c & 0x3F);
   }
-  const int code = UnicodeToCp437(cp);
-  if (code < 0x80) return {length, std::nullopt};
-  // A character typed without a key of its own comes with scan code 0, as
-  // from the PC's Alt+keypad entry.
-  return {length, static_cast<std::uint16_t>(code)};
+  if (cp < 0x80) return {length, std::nullopt};  // an overlong form
+  return {length, CharacterWord(cp)};
 }
 
 }  // namespace

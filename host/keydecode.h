@@ -16,7 +16,14 @@
 //   character 0).
 // Grey plus and grey minus have a second binding for keyboards without a
 // keypad: Alt+'+' or Alt+'=' and F12 give grey plus; Alt+'-' and F11 give
-// grey minus.
+// grey minus. Alt+'+', Alt+'=' and Alt+'-' also arrive as U+00AB, U+00BD and
+// U+00AD (UTF-8, or the bytes alone) from terminals that set the eighth bit
+// for Alt when a multiplexer between keeps the Esc-prefix request.
+// The keyboard protocol of kitty and its followers (ESC [ code ; modifiers ;
+// text u, every key reported so) is decoded too: its keypad keys give the
+// keypad's words, its control keys the control characters' words (so the
+// host can still raise the terminal's interrupt, quit and stop signals for
+// Ctrl-C, Ctrl-\ and Ctrl-Z), lone modifier, lock and media keys nothing.
 // A sequence the table does not know is swallowed whole and gives no key.
 //
 // The terminal's answers to the host's questions arrive among the keys; they

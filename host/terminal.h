@@ -40,17 +40,22 @@ struct TerminalOptions {
 };
 
 // Takes the terminal (standard input and output) for the program: alternate
-// screen, keys without echo, keypad in application mode, handlers for
-// SIGTERM, SIGHUP, SIGINT, SIGTSTP and SIGWINCH, and restoring of the
-// terminal at exit, on a fatal signal and in std::terminate. Only one may
-// exist at a time. Throws std::runtime_error with a message for the user
-// (to be put after the program's name) when standard input or output is no
-// terminal or the terminal type is unknown.
+// screen, keys without echo, keypad in application mode (and kitty's
+// keyboard protocol where the terminal has it), the signal handling of
+// signals.h, and restoring of the terminal at exit, on any signal that ends
+// the program and in std::terminate. Taking the terminal back (after a
+// child, after a stop) first undoes what the other program may have left
+// on; giving it away pops the keyboard protocol, clears the program's frame
+// and gives the cursor its own shape back. Only one may exist at a time.
+// Throws std::runtime_error with a message for the user (to be put after
+// the program's name) when standard input or output is no terminal, the
+// terminal type is unknown or it cannot place the cursor.
 //
-// At start it asks the terminal for its device attributes without waiting
-// for the answer; a graphics presenter's question for them (Query) waits at
-// most kAnswerWaitMs after that request, so that a terminal that never
-// answers does not hold the first screen back.
+// At start it asks the terminal for the keyboard protocol and its device
+// attributes without waiting for the answers; a graphics presenter's
+// question for the device attributes (Query) waits at most kAnswerWaitMs
+// after that request, so that a terminal that never answers does not hold
+// the first screen back.
 //
 // The Interrupted exception of WaitForKey and PumpKeys carries the signal:
 // SIGTERM, SIGHUP, SIGINT, or SIGHUP when the terminal went away.

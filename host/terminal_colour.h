@@ -37,25 +37,29 @@ constexpr int SquaredDistance(pc::Rgb a, pc::Rgb b) {
   return dr * dr + dg * dg + db * db;
 }
 
-// The ANSI colours 0..15 taken as the PC's 16 standard colours, in ANSI
-// order (red is 1, blue is 4, colour 3 is the PC's brown).
+// The ANSI colours 0..15 as terminals show them by default, for the nearest
+// match: xterm's values (rxvt-unicode has the same; VTE, kitty and st differ
+// by a few steps), with colour 3 a dark yellow (205, 205, 0), not the PC's
+// brown. The greys are where the common terminals put them on average
+// (xterm 229 and 127, VTE 211 and 85, kitty 221 and 118): the PC's light
+// grey (170) is their colour 7, its dark grey (85) their colour 8.
 inline constexpr std::array<pc::Rgb, 16> kAnsiColours = {{
-    {0x00, 0x00, 0x00},
-    {0xAA, 0x00, 0x00},
-    {0x00, 0xAA, 0x00},
-    {0xAA, 0x55, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0xAA, 0x00, 0xAA},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0xFF, 0x55, 0x55},
-    {0x55, 0xFF, 0x55},
-    {0xFF, 0xFF, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0xFF, 0x55, 0xFF},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {221, 221, 221},
+    {96, 96, 96},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {92, 92, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 // Nearest of the ANSI colours first..last-1.

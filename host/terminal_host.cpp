@@ -85,6 +85,17 @@ constexpr const char* kRegionResetKeepingCursor =
     "8";
 // The primary device attributes request.
 constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
+// The keyboard protocol of kitty and its followers: asked for before the
+// device attributes (a terminal without it answers only those), pushed with
+// every key reported as an escape code, with its shifted key and its text
+// (flags 1, 4, 8 and 16: the keypad's keys then differ from the main
+// keyboard's), and popped whenever the terminal is given away. The main and
+// the alternate screen have a stack each: it is pushed on the alternate one.
+constexpr const char* kKeyboardProtocolQuestion = "\x1b[?u";
+constexpr const char* kKeyboardProtocolPush = "\x1b[>29u";
+constexpr const char* kKeyboardProtocolPop = "\x1b[<u";
+// The terminal's own cursor shape (DECSCUSR 0).
+constexpr const char* kCursorShapeDefault = "\x1b[0 q";
 
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
@@ -230,12 +241,13 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     se_ = Capability("Se");
     smkx_ = Capability("smkx");
     rmkx_ = Capability("rmkx");
-    signals::SetEmergencyReset(kModesReset + std::string(kRegionReset) + se_ + kModesOff + rmkx_ + Capability("sgr0") +
-                               Capability("cnorm") + Capability("rmcup"));
+    // A terminal that can set the cursor's shape gets its own shape back.
+    cursor_reset_ = ss_.empty() ? se_ : kCursorShapeDefault;
+    PrepareEmergencyReset();
     if (have_original) signals::SetOriginalSettings(original);
     SendModes();
-    // The answer comes when it comes; the key decoder keeps it apart.
-    WriteAll(kDeviceAttributesQuestion);
+    // The answers come when they come; the key decoder keeps them apart.
+    WriteAll(kKeyboardProtocolQuestion + std::string(kDeviceAttributesQuestion));
     attributes_asked_ms_ = NowMs();
 
     signals::Install(g_input_fd, g_output_fd);
@@ -297,6 +309,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     PlaceCursor(machine);
     wnoutrefresh(stdscr);
     doupdate();
+    Updated();
     AfterUpdate();
     last_generation_ = machine.Generation();
   }
@@ -386,13 +399,46 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   void SendModes() { WriteAll(smkx_ + kModesOn); }
 
+  void PrepareEmergencyReset() {
+    signals::SetEmergencyReset((keyboard_protocol_ ? kKeyboardProtocolPop : "") + std::string(kModesReset) +
+                               kRegionReset + kModesOff + rmkx_ + Capability("sgr0") + Capability("cnorm") +
+                               Capability("rmcup") + cursor_reset_);
+  }
+
+  // After every screen update: the alternate screen is on, and the keyboard
+  // protocol goes there once the terminal has said it has it.
+  void Updated() {
+    if (keyboard_protocol_ && !protocol_pushed_) {
+      WriteAll(kKeyboardProtocolPush);
+      protocol_pushed_ = true;
+    }
+  }
+
+  // The program's last frame leaves the screen: where there is no alternate
+  // screen (GNU screen by default) the shell's prompt then follows on a
+  // clean screen, at its bottom.
+  void ClearForLeaving() {
+    if (text_->PairZeroDefined()) assume_default_colors(-1, -1);
+    wattrset(stdscr, A_NORMAL);
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, LINES - 1, 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
   // --- Giving the terminal away and taking it back ------------------------
 
   void ReleaseTerminal() {
-    WriteAll(kModesReset + std::string(kRegionReset) + se_ + kModesOff + rmkx_);
+    ClearForLeaving();
+    if (protocol_pushed_) WriteAll(kKeyboardProtocolPop);
+    protocol_pushed_ = false;
+    WriteAll(kModesReset + std::string(kRegionReset) + kModesOff + rmkx_);
     curs_set(1);
     cursor_visible_ = -1;
     endwin();
+    WriteAll(cursor_reset_);
   }
 
   void TakeTerminalBack() {
@@ -403,6 +449,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     int y = 0, x = 0;
     getyx(curscr, y, x);
     WriteAll("\x1b[?6l" + Filled(Capability("cup"), y, x));
+    text_->ResetPairs();  // pair 0 went back to the terminal's colours
+    Updated();
     flushinp();
     pending_.clear();
     queue_.clear();
@@ -472,6 +520,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     SetCursorVisible(false);
     wnoutrefresh(stdscr);
     doupdate();
+    Updated();
     message_shown_ = true;
     shown_message_lines_ = LINES;
     shown_message_cols_ = COLS;
@@ -540,6 +589,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     graphics_drawn_ = true;
     wnoutrefresh(stdscr);
     doupdate();
+    Updated();
     for (const RawOutput& out : after_update_) {
       WriteAll(Filled(Capability("cup"), out.row, out.column));
       WriteAll(out.bytes);
@@ -672,16 +722,43 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       if (e.reply) {
         if (e.reply->kind == TerminalReply::Kind::DeviceAttributes) {
           OnDeviceAttributes(*e.reply);
+        } else if (e.reply->kind == TerminalReply::Kind::KeyboardFlags) {
+          if (!keyboard_protocol_ && !shut_down_ && !suspended_) {
+            keyboard_protocol_ = true;
+            PrepareEmergencyReset();
+          }
         } else {
           replies_.push_back(std::move(*e.reply));
         }
         continue;
       }
+      if (e.word && protocol_pushed_ && RaiseKeyboardSignal(*e.word)) continue;
       // Keys typed while the terminal is too small are not for the program.
       if (e.word && !TooSmall()) queue_.push_back(*e.word);
     }
     // Answers nobody asked for are not kept for ever.
     while (replies_.size() > 16) replies_.pop_front();
+  }
+
+  // With the keyboard protocol the interrupt, quit and stop keys arrive as
+  // keys; they raise their signals as the terminal's line discipline does.
+  bool RaiseKeyboardSignal(std::uint16_t word) const {
+    struct termios t;
+    if (tcgetattr(g_input_fd, &t) != 0 || !(t.c_lflag & ISIG)) return false;
+    const auto c = static_cast<cc_t>(word & 0xFF);
+    if (c == 0 || c >= 32) return false;
+    int sig = 0;
+    if (c == t.c_cc[VINTR]) {
+      sig = SIGINT;
+    } else if (c == t.c_cc[VQUIT]) {
+      sig = SIGQUIT;
+    } else if (c == t.c_cc[VSUSP]) {
+      sig = SIGTSTP;
+    } else {
+      return false;
+    }
+    kill(getpid(), sig);
+    return true;
   }
 
   // Keys go into the machine's buffer as far as it has room; the rest wait
@@ -724,6 +801,9 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   FILE* in_file_ = nullptr;
   ColourDepth depth_ = ColourDepth::Mono;
   std::string ss_, se_, smkx_, rmkx_;
+  std::string cursor_reset_;
+  bool keyboard_protocol_ = false;  // the terminal answered the protocol's question
+  bool protocol_pushed_ = false;
   std::array<char32_t, 256> glyphs_{};
   CursesSink sink_;
   std::optional<TextFrame> text_;

@@ -59,6 +59,8 @@ class PairTable {
   int PairFor(int fg, int bg, TextFrameSink& sink);
   // Forgets the pairs handed out; the next PairFor defines them again.
   void Reset();
+  // Whether pair 0 was given colours of its own (eight colours).
+  bool PairZeroDefined() const { return fixed_defined_; }
   // Whether fewer than `count` pairs are left to hand out.
   bool Short(int count) const;
   // What a pair shows, as the table defined it; {-1, -1} for none.
@@ -86,18 +88,19 @@ class TextFrame {
   // message or a graphics page).
   void Invalidate() { valid_ = false; }
   bool Valid() const { return valid_; }
-  // Forgets the colour pairs handed out (a graphics page takes them all);
-  // the next Draw defines its own again.
+  // Draws rows x columns cells of the machine's active page (cut to 80
+  // columns), sending only the runs that changed since the last Draw; a
+  // palette change or an invalid frame erases and repaints all.
+  void Draw(const pc::Machine& machine, int rows, int columns, TextFrameSink& sink);
+
+  // Every pair is defined again before it is used next (the terminal's
+  // pairs were changed behind the frame's back); repaints too.
   void ResetPairs() {
     pairs_.Reset();
     styles_valid_ = false;
     valid_ = false;
   }
-
-  // Draws rows x columns cells of the machine's active page (cut to 80
-  // columns), sending only the runs that changed since the last Draw; a
-  // palette change or an invalid frame erases and repaints all.
-  void Draw(const pc::Machine& machine, int rows, int columns, TextFrameSink& sink);
+  bool PairZeroDefined() const { return pairs_.PairZeroDefined(); }
 
   // The style of a foreground and background colour, defining its pair if
   // needed (graphics symbols use it too).

@@ -162,7 +162,8 @@ void PlotNuGlyph(int x, int y, int colour) {
   pc::Glyph8x8 glyph{};
   for (int d = 0; d < 8; ++d) {
     for (int i = 0; i < 8; ++i) {
-      if (NuGlyph[static_cast<std::size_t>(d)] & (1u << i)) glyph[static_cast<std::size_t>(d)] |= 0x80 >> i;
+      if (NuGlyph[static_cast<std::size_t>(d)] & (1u << i))
+        glyph[static_cast<std::size_t>(d)] |= static_cast<std::uint8_t>(0x80 >> i);
     }
   }
   Graphics().PutGlyph(x, y - 7, glyph, colour, U'\u03BD');

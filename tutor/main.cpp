@@ -43,15 +43,6 @@ const char* const kHelp =
     "\n"
     "Full documentation: man orbit_tutor\n";
 
-// Writes text to stdout; a write error (a closed or full output) is a
-// failure, as GNU programs count it.
-int Print(const std::string& text) {
-  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
-  if (written) return ui::kExitSuccess;
-  std::fprintf(stderr, "%s: write error\n", kProgram);
-  return ui::kExitFailure;
-}
-
 int RunInteractive() {
   pc::Machine machine(pc::Adapter::Ega);
   std::unique_ptr<host::TerminalHost> terminal;
@@ -86,7 +77,8 @@ int main(int argc, char** argv) {
   // --help and --version answer at once, whichever comes first, as they do
   // where they come before a faulty option.
   if (!parsed.options.empty()) {
-    return Print(parsed.options.front().name == "help" ? kHelp : ui::VersionText(kProgram, OT_VERSION));
+    return ui::PrintOrFail(kProgram,
+                           parsed.options.front().name == "help" ? kHelp : ui::VersionText(kProgram, OT_VERSION));
   }
   std::string error = parsed.error;
   if (error.empty() && !parsed.operands.empty()) error = "extra operand '" + parsed.operands.front() + "'";

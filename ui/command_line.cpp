@@ -1,12 +1,13 @@
 #include "ui/command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui {
 
 namespace {
 
-// The spec named by the text (from the argument arg), exactly or by an unambiguous start; nullptr
+// The option named by the text (from the argument arg), exactly or by an unambiguous start; nullptr
 // with the error set otherwise.
 const OptionSpec* FindOption(std::string_view given, std::string_view arg, std::span<const OptionSpec> specs,
                              std::string& error) {
@@ -100,6 +101,13 @@ std::string VersionText(std::string_view program, std::string_view version) {
          "You may copy this program and give it to others, provided that you\n"
          "pass it on whole and unchanged.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+int PrintOrFail(std::string_view program, const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return kExitSuccess;
+  std::fprintf(stderr, "%.*s: write error\n", static_cast<int>(program.size()), program.data());
+  return kExitFailure;
 }
 
 }  // namespace ui

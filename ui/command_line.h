@@ -24,7 +24,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-  std::string name;  // the spec's full name, however it was abbreviated
+  std::string name;  // the option's full name, however it was abbreviated
   std::string value;
 };
 
@@ -47,5 +47,8 @@ std::string UsageErrorText(std::string_view program, std::string_view message);
 // The --version text: the program, the package and its version, and the
 // terms on which the program may be passed on.
 std::string VersionText(std::string_view program, std::string_view version);
+// Writes text to stdout; a write error (a closed or full output) is a
+// failure, as GNU programs count it, told as "PROGRAM: write error".
+int PrintOrFail(std::string_view program, const std::string& text);
 
 }  // namespace ui

@@ -46,6 +46,36 @@ out=$(MANPAGER=cat MANWIDTH=80 man orbit_tutor 2>&1)
 [[ $out =~ orbit_tutor\ +-\ +learn\ +the ]] && ok "man orbit_tutor too" || bad "man orbit_tutor"
 whatis stubsmith orbit_tutor 2>&1 | show
 
+private=/usr/lib/orbit-tools
+echo "== $private/orbit.exe --version (TERM unset, stdin not a terminal)"
+out=$(cd /tmp && env -u TERM "$private/orbit.exe" --version </dev/null 2>&1)
+status=$?
+show <<<"$out"
+[[ $status == 0 && $out == "orbit.exe (orbit-tools) "* ]] && ok "status 0" || bad "status $status"
+out=$(cd /tmp && env -u TERM "$private/orbit.exe" elements --r 7000,0,0 --v 0,7.5,1 </dev/null 2>&1)
+status=$?
+head -3 <<<"$out" | show
+[[ $status == 0 && $out == "p_km = 7037.7493495292"$'\n'* ]] && ok "the batch mode: status 0" ||
+  bad "orbit.exe elements: status $status"
+out=$(cd /tmp && env -u TERM "$private/orbit.exe" elements --r 0,0,0 --v 0,7.5,1 </dev/null 2>&1 >/dev/null)
+status=$?
+show <<<"$out"
+[[ $status == 2 ]] && ok "bad arguments: status 2" || bad "orbit.exe with r = 0: status $status"
+missing=$(ldd "$private/orbit.exe" | grep -F "not found")
+[[ -z $missing ]] && ok "every library orbit.exe links is installed" || { show <<<"$missing"; bad "missing libraries"; }
+depends=$(dpkg-query -W -f='${Depends}' orbit-tools)
+[[ $depends == *liberfa1* ]] && ok "the package depends on liberfa1: $(grep -o 'liberfa1[^,]*' <<<"$depends")" ||
+  bad "the package's Depends lack liberfa1: $depends"
+
+echo "== man orbit.exe"
+out=$(MANPAGER=cat MANWIDTH=80 man orbit.exe 2>&1)
+status=$?
+head -12 <<<"$out" | show
+[[ $status == 0 && $out =~ orbit\.exe\ +-\ +define\ +an\ +orbit && $out == *"BATCH MODE"* &&
+  $out == *"$private/orbit.exe"* ]] && ok "the page is shown" || bad "man orbit.exe: status $status"
+grep -A9 -F "Key      or" <<<"$out" | show
+whatis orbit.exe 2>&1 | show
+
 echo "== stubsmith --generate on the worked example"
 mkdir -p /tmp/generate && cd /tmp/generate || exit 1
 env -u TERM stubsmith --generate "$check/demo_addv.str" --user "A. Programmer" --office XYZ --date 3/15/1991 \
@@ -61,22 +91,10 @@ status=$?
 [[ $status == 1 && $(ls -A) == NEW.FOR ]] && ok "a missing file: status 1, $(cat "$check/err")" || bad "missing file: $status"
 cd / || exit 1
 
-echo "== orbit_tutor in tmux (80 x 25), <R>un_Simulation"
+echo "== orbit_tutor in tmux (80 x 25), <R>un_Simulation reaching the installed orbit.exe"
 apt-get install -y -qq --no-install-recommends tmux >/dev/null 2>&1 || { bad "tmux could not be installed"; exit 1; }
-private=/usr/lib/orbit-tools
-if [[ -e $private/orbit.exe ]]; then
-  mv "$private/orbit.exe" "$private/orbit.exe.packaged"
-  echo "   (the package's orbit.exe is set aside for the stand-in)"
-fi
-cat >"$private/orbit.exe" <<'STANDIN'
-#!/bin/sh
-# A stand-in for the simulation: says where it runs and waits for Enter.
-pwd > /tmp/orbit-exe.ran
-echo "STAND-IN ORBIT.EXE RUNNING IN $(pwd)"
-echo "press Enter to go back to the tutorial"
-read answer
-STANDIN
-chmod +x "$private/orbit.exe"
+main_bar="<L>earn  <R>un_Simulation  <H>elp  <Q>uit"
+define_bar="<E>dit  <P>resets  <R>un  <H>elp  <Q>uit"
 mkdir -p /home/user-dir
 t() { tmux -u -L check -f /dev/null "$@"; }
 screen() { t capture-pane -p; }
@@ -90,6 +108,13 @@ wait_for() {
   screen | show
   return 1
 }
+# The process running the installed simulation, by its program file.
+simulation_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    [[ $(readlink "$p/exe" 2>/dev/null) == "$private/orbit.exe" ]] && echo "${p#/proc/}"
+  done
+}
 t start-server \; set -g default-terminal tmux-256color \; set -g status off \; \
   new-session -d -x 80 -y 25 "cd /home/user-dir && orbit_tutor; echo EXIT=\$?; sleep 600"
 # The graphics title screen, then the introduction; any key goes on.
@@ -102,23 +127,46 @@ if wait_for "*** Hit any Key to Continue ***"; then
   ok "the introduction"
   t send-keys Space
 fi
-if wait_for "<L>earn  <R>un_Simulation  <H>elp  <Q>uit"; then
+if wait_for "$main_bar"; then
   ok "the main command bar"
-  screen | sed -n 1,6p | show
+  screen | sed -n 1,4p | show
 fi
 t send-keys r
-if wait_for "STAND-IN ORBIT.EXE RUNNING"; then
-  screen | grep -F "STAND-IN" | show
-  [[ $(cat /tmp/orbit-exe.ran 2>/dev/null) == "$private" ]] &&
-    ok "<R>un_Simulation started ./orbit.exe in $private" || bad "orbit.exe ran in $(cat /tmp/orbit-exe.ran)"
-  t send-keys Enter
+if wait_for "$define_bar"; then
+  screen | sed -n 1,12p | show
+  pid=$(simulation_pid)
+  if [[ -n $pid ]]; then
+    ok "<R>un_Simulation shows the Define screen of $(readlink "/proc/$pid/exe"), running in $(readlink "/proc/$pid/cwd")"
+    [[ $(readlink "/proc/$pid/cwd") == "$private" ]] || bad "orbit.exe does not run in $private"
+  else
+    bad "the Define screen is there, but no process of $private/orbit.exe"
+  fi
+  # A preset runs in graphics (block symbols in tmux), its status panel as text.
+  t send-keys p
+  wait_for "<C>ritical" >/dev/null && t send-keys c
+  if wait_for "Critical 12-Hour"; then
+    t send-keys r
+    if wait_for "GEOCENTRIC EQUATORIAL" && wait_for "RUNNING"; then
+      ok "<R>un shows the critical-inclination orbit flying"
+      screen | show
+    else
+      bad "the Run screen did not appear"
+    fi
+    t send-keys Home
+    wait_for "$define_bar" >/dev/null && ok "Home goes back to the Define screen" || bad "Home did not go back"
+  else
+    bad "the preset was not taken"
+  fi
+  t send-keys q
 else
-  bad "the stand-in orbit.exe did not run"
+  bad "<R>un_Simulation did not reach the simulation's Define screen"
 fi
-if wait_for "<L>earn  <R>un_Simulation  <H>elp  <Q>uit"; then
-  ok "back in the tutorial after the simulation"
+if wait_for "$main_bar"; then
+  ok "Quit in the simulation goes back to the tutorial's main command bar"
+  screen | sed -n 1,4p | show
   screen | grep -F "Sorry" | show
   screen | grep -qF "Sorry" && bad "the tutorial reported a failed start"
+  [[ -z $(simulation_pid) ]] || bad "orbit.exe is still running"
 fi
 t send-keys Home
 wait_for "You Are About to EXIT the Program" >/dev/null && t send-keys X
@@ -126,6 +174,8 @@ if wait_for "EXIT="; then
   status=$(screen | sed -n 's/^EXIT=\([0-9]*\).*/\1/p' | tail -1)
   [[ $status == 0 ]] && ok "Quit ends the tutorial with status 0" || bad "the tutorial ended with status $status"
 fi
+[[ -z $(ls -A /home/user-dir) ]] && ok "nothing written in the user's directory" ||
+  bad "left in the user's directory: $(ls -A /home/user-dir)"
 t kill-server 2>/dev/null
 
 if ((failures > 0)); then

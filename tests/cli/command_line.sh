@@ -3,10 +3,11 @@
 # dumb, stdin not a terminal. Status 0 on success, 1 when a file cannot be
 # read or written, 2 on a usage error, the message on stderr, and nothing
 # left behind by a failure.
-# Usage: command_line.sh STUBSMITH ORBIT_TUTOR SOURCE_DIR
+# (orbit.exe's batch commands themselves are checked in tests/e2e/sim_batch.sh.)
+# Usage: command_line.sh STUBSMITH ORBIT_TUTOR ORBIT_EXE SOURCE_DIR
 set -u
 absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
-stubsmith=$(absolute "$1") tutor=$(absolute "$2") source=$(absolute "$3")
+stubsmith=$(absolute "$1") tutor=$(absolute "$2") simulation=$(absolute "$3") source=$(absolute "$4")
 golden=$source/tests/builder/golden/demo_addv.for
 # The worked example's structure file, as the builder's Disk menu wrote it.
 demo=$source/tests/fuzz/corpus/demo_addv.str
@@ -91,16 +92,24 @@ if [[ $(id -u) != 0 ]]; then
 fi
 
 # --help and --version on stdout, status 0; a failed write of them is 1.
-for program in "$stubsmith" "$tutor"; do
+declare -A usage=([stubsmith]="Usage: stubsmith" [orbit_tutor]="Usage: orbit_tutor [OPTION]"
+  [orbit.exe]="Usage: orbit.exe")
+for program in "$stubsmith" "$tutor" "$simulation"; do
   name=$(basename "$program")
   run "${name}_help" 0 "$program" --help
-  expect_line "${name}_help" "${out%%$'\n'*}" "Usage: $name$([[ $name == orbit_tutor ]] && echo ' [OPTION]')"
+  expect_line "${name}_help" "${out%%$'\n'*}" "${usage[$name]}"
   expect_line "${name}_help" "$err" ""
+  expect_empty_dir "${name}_help"
   run "${name}_version" 0 "$program" --version
   [[ ${out%%$'\n'*} =~ ^$name\ \(orbit-tools\)\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "${name}_version: $out"
-  run "${name}_extra" 2 "$program" extra
-  expect_line "${name}_extra" "$err" "$name: extra operand 'extra'
+  expect_line "${name}_version" "$err" ""
+  # orbit.exe takes commands, not operands: its bad arguments are checked
+  # with the batch mode.
+  if [[ $name != orbit.exe ]]; then
+    run "${name}_extra" 2 "$program" extra
+    expect_line "${name}_extra" "$err" "$name: extra operand 'extra'
 Try '$name --help' for more information."
+  fi
   (env -u TERM "$program" --help </dev/null >/dev/full 2>"$work/full.err")
   status=$?
   expect_line "${name}_help_full" "$status" 1
@@ -109,6 +118,12 @@ Try '$name --help' for more information."
   run "${name}_no_terminal" 1 timeout 10 "$program"
   expect_line "${name}_no_terminal" "$err" "$name: standard input and output must be a terminal"
 done
+
+# orbit.exe's figures that cannot be written: status 1 and the message, as
+# for --help, not a silent success.
+(env -u TERM "$simulation" elements --r 7000,0,0 --v 0,7.5,1 </dev/null >/dev/full 2>"$work/full.err")
+status=$?
+expect_line orbit.exe_elements_full "$status:$(cat "$work/full.err")" "1:orbit.exe: write error"
 
 if ((failures > 0)); then
   echo "$failures failure(s)"

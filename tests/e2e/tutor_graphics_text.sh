@@ -25,6 +25,9 @@ keys e
 check "80x25: the graphics bar reads as text" wait_for "$ELLIPSE_BAR"
 check "80x25: the bar's summary reads as text" wait_for "Learn about Semi-major Axis - a"
 check "80x25: the figure's label reads as text" eventually label_reads "e = 0.50"
+for label in 2a 2b 2c; do
+  check "80x25: the figure's dimension \"$label\" reads as text" eval "screen_text | grep -qE '(^|[^0-9A-Za-z])$label([^0-9A-Za-z]|\$)'"
+done
 summary_row=$(row_of "Learn about Semi-major Axis - a")
 
 keys Right

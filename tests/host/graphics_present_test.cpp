@@ -39,6 +39,7 @@ struct Terminal : host::GraphicsSurface {
   int pixels_width = 200 * 10;
   std::array<pc::Rgb, 16> palette = host::PaletteColours(pc::kDefaultPalette);
   int puts = 0;
+  int largest_side = 0;  // of the sixel images, in pixels
   struct Sent {
     int row, column;
     std::string bytes;
@@ -79,6 +80,7 @@ struct Terminal : host::GraphicsSurface {
     ASSERT_NE(raster, std::string::npos);
     int pan = 0, pad = 0, ph = 0, pv = 0;
     ASSERT_EQ(std::sscanf(bytes.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &ph, &pv), 4);
+    largest_side = std::max({largest_side, ph, pv});
     unsigned char* px = nullptr;
     unsigned char* colours = nullptr;
     int w = 0, h = 0, n = 0;
@@ -137,6 +139,7 @@ const Case kOutputs[] = {
     {"symbols 160x50", "", 160, 50, 0, 0},
     {"sixel 80x25 of 9x18", kSixelAnswer, 80, 25, 9, 18},
     {"sixel 100x30 of 6x13", kSixelAnswer, 100, 30, 6, 13},
+    {"sixel 200x60 of 10x20, in tiles", kSixelAnswer, 200, 60, 10, 20},
 };
 
 TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPageFlips) {
@@ -160,6 +163,7 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
     Figure(0.5);
     presenter.Present(machine, live);
     compare("first frame");
+    EXPECT_LE(live.largest_side, host::kSixelMaxSidePx) << "no image larger than xterm shows";
     const int full_puts = live.puts;
     const std::size_t full_sent = live.sent.size();
 
@@ -169,8 +173,11 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
     if (c.answer.empty()) {
       EXPECT_LT(live.puts - full_puts, full_puts / 4) << "only the changed cells";
     } else {
-      ASSERT_EQ(live.sent.size(), full_sent + 1);
-      EXPECT_LT(live.sent.back().bytes.size(), live.sent[full_sent - 1].bytes.size() / 2) << "only a band";
+      std::size_t full_bytes = 0, step_bytes = 0;
+      for (std::size_t i = 0; i < live.sent.size(); ++i)
+        (i < full_sent ? full_bytes : step_bytes) += live.sent[i].bytes.size();
+      EXPECT_GT(live.sent.size(), full_sent);
+      EXPECT_LT(step_bytes, full_bytes / 2) << "only a band";
     }
     // Frames not sent (keys came faster) are made up for by the next one.
     Figure(0.6);
@@ -317,6 +324,99 @@ TEST_F(Lesson, AsksTheTerminalOnlyWhenTheEnvironmentKnowsNoImages) {
   asking.Present(machine, t);
   EXPECT_EQ(t.queries, 1);
   EXPECT_EQ(asking.output(), GraphicsOutput::Sixel);
+}
+
+// One-pixel strokes on a plain page, through the presenter to the terminal:
+// each keeps its exact colour and shows along its whole length, in sixel
+// (decoded) and in symbols, at two cell sizes each.
+TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
+  struct Stroke {
+    const char* name;
+    int paper, ink;
+    char kind;  // 'v' vertical line, 'h' horizontal line, 'g' a glyph
+  };
+  const Stroke strokes[] = {
+      {"a light magenta glyph on light grey", 7, 13, 'g'},
+      {"a light red line on blue", 1, 12, 'v'},
+      {"a white line on blue", 1, 15, 'h'},
+  };
+  for (const Case& c : kOutputs) {
+    for (const Stroke& k : strokes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + k.name);
+      pc::Machine machine{pc::Adapter::Ega};
+      auto graphics = std::make_shared<pc::GraphicsAdapter>(machine);
+      machine.AttachGraphics(graphics);
+      pc::GraphicsAdapter& g = *graphics;
+      g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
+      int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
+      g.InitGraph(driver, mode, "");
+      g.SetFillStyle(pc::FillPattern::Solid, k.paper);
+      g.FloodFill(0, 0, 15);
+      g.SetColor(k.ink);
+      // A one-pixel diagonal stroke for the glyph, shown as a character.
+      const pc::Glyph8x8 stroke = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+      if (k.kind == 'v') g.Line(333, 0, 333, 349);
+      if (k.kind == 'h') g.Line(0, 171, 639, 171);
+      if (k.kind == 'g') g.PutGlyph(304, 168, stroke, k.ink, U'\u2572');
+      Terminal t;
+      t.answer = c.answer;
+      t.columns = c.columns;
+      t.rows = c.rows;
+      t.cell_w = c.cell_w;
+      t.cell_h = c.cell_h;
+      host::PagePresenter presenter({});
+      presenter.Present(machine, t);
+      const host::PictureLayout l = host::FitPicture(presenter.output(), c.columns, c.rows, {c.cell_w, c.cell_h});
+      const auto colours = host::PaletteColours(pc::kDefaultPalette);
+      const pc::Rgb paper = colours[static_cast<std::size_t>(k.paper)], ink = colours[static_cast<std::size_t>(k.ink)];
+      if (presenter.output() == GraphicsOutput::Symbols) {
+        int ink_cells = 0;
+        std::vector<int> rows_with_ink(static_cast<std::size_t>(l.rows)),
+            columns_with_ink(static_cast<std::size_t>(l.columns));
+        for (int r = 0; r < l.rows; ++r)
+          for (int col = 0; col < l.columns; ++col) {
+            const Terminal::Cell& cell = t.at(l.row + r, l.column + col);
+            for (const pc::Rgb colour : {cell.fg, cell.bg})
+              ASSERT_TRUE(colour == paper || colour == ink) << r << "," << col;
+            if (cell.symbol != U' ' && (cell.fg == ink || cell.bg == ink)) {
+              ++ink_cells;
+              rows_with_ink[static_cast<std::size_t>(r)] = 1;
+              columns_with_ink[static_cast<std::size_t>(col)] = 1;
+            }
+          }
+        if (k.kind == 'g') {
+          EXPECT_EQ(ink_cells, 1);
+          const int row = (168 * 2 + 8) * l.rows / 700, column = (2 * 304 * l.columns + 640) / 1280;
+          EXPECT_EQ(t.at(l.row + row, l.column + column).symbol, U'\u2572');
+          EXPECT_EQ(t.at(l.row + row, l.column + column).fg, ink);
+        } else {
+          const auto& along = k.kind == 'v' ? rows_with_ink : columns_with_ink;
+          EXPECT_EQ(std::count(along.begin(), along.end(), 1), static_cast<long>(along.size())) << "the whole length";
+        }
+      } else {
+        int ink_px = 0;
+        std::vector<int> rows_with_ink(static_cast<std::size_t>(l.height_px)),
+            columns_with_ink(static_cast<std::size_t>(l.width_px));
+        for (int y = 0; y < l.height_px; ++y)
+          for (int x = 0; x < l.width_px; ++x) {
+            const int v = t.Pixel(l.column * c.cell_w + x, l.row * c.cell_h + y);
+            ASSERT_TRUE(v == k.paper || v == k.ink) << x << "," << y << " is " << v;
+            if (v == k.ink) {
+              ++ink_px;
+              rows_with_ink[static_cast<std::size_t>(y)] = 1;
+              columns_with_ink[static_cast<std::size_t>(x)] = 1;
+            }
+          }
+        if (k.kind == 'g') {
+          EXPECT_GE(ink_px, 8);
+          EXPECT_GE(std::count(rows_with_ink.begin(), rows_with_ink.end(), 1), 8) << "every row of the stroke";
+        } else {
+          const auto& along = k.kind == 'v' ? rows_with_ink : columns_with_ink;
+          EXPECT_EQ(std::count(along.begin(), along.end(), 1), static_cast<long>(along.size())) << "the whole length";
+        }
+      }
+    }
+  }
 }
 
 TEST(Presenter, ShowsNothingWithoutAnAdapter) {

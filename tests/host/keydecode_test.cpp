@@ -323,6 +323,131 @@ TEST(KeyDecode, StepReportsConsumedBytes) {
 
 namespace {
 
+using namespace pc::key;
+
+// What each terminal really sent, recorded from a key-echo program under
+// Xvfb with xdotool, in application keypad and cursor mode with xterm's
+// 1035 off and 1036 on (as the programs ask for). "off"/"on": Num Lock.
+// xterm (TERM=xterm or xterm-256color) obeys the application keypad with
+// either; rxvt-unicode, mlterm, VTE (xfce4-terminal), tmux and GNU screen
+// (both inside xterm) send the main keyboard's characters for keypad keys
+// with Num Lock on; kitty and st always do without the keyboard protocol.
+TEST(KeyDecode, WhatTerminalsSendForTheKeypad) {
+  RunTable({
+      // xterm
+      {"xterm KP+ off/on", "\x1bOk", {kGreyPlus}},
+      {"xterm KP- off/on", "\x1bOm", {kGreyMinus}},
+      {"xterm KP Enter", "\x1bOM", {kEnter}},
+      {"xterm KP4 off (KP_Left)", "\x1bOD", {kLeft}},
+      {"xterm KP8 off (KP_Up)", "\x1bOA", {kUp}},
+      {"xterm KP4 on", "\x1bOt", {kShiftLeft}},
+      {"xterm KP8 on", "\x1bOx", {0x4838}},
+      // rxvt-unicode
+      {"urxvt KP+ off", "\x1bOk", {kGreyPlus}},
+      {"urxvt KP4 off", "\x1bOt", {kShiftLeft}},
+      {"urxvt KP+ on: the main keyboard's +", "+", {0x0D2B}},
+      {"urxvt KP- on", "-", {0x0C2D}},
+      {"urxvt KP Enter on", "\r", {kEnter}},
+      {"urxvt KP4 on", "4", {0x0534}},
+      // mlterm: Enter stays Enter even with Num Lock off
+      {"mlterm KP+ off", "\x1bOk", {kGreyPlus}},
+      {"mlterm KP Enter off", "\r", {kEnter}},
+      {"mlterm KP8 off", "\x1bOx", {0x4838}},
+      // st: keypad plus and minus are always the main keyboard's
+      {"st KP+ off/on", "+", {0x0D2B}},
+      {"st KP4 off", "\x1bOt", {kShiftLeft}},
+      // VTE (xfce4-terminal)
+      {"VTE KP- off", "\x1bOm", {kGreyMinus}},
+      {"VTE KP4 off", "\x1bOD", {kLeft}},
+      // tmux and screen inside xterm
+      {"tmux KP+ off", "\x1bOk", {kGreyPlus}},
+      {"tmux KP4 off", "\x1bOD", {kLeft}},
+      {"screen KP- off", "\x1bOm", {kGreyMinus}},
+  });
+}
+
+// The keyboard protocol as kitty sends it with the flags the host asks for
+// (disambiguate, alternate keys, all keys as escape codes, associated text).
+TEST(KeyDecode, KittyKeyboardProtocol) {
+  RunTable({
+      {"KP+ off", "\x1b[57413;;43u", {kGreyPlus}},
+      {"KP- off", "\x1b[57412;;45u", {kGreyMinus}},
+      {"KP+ on (Num Lock in the modifiers)", "\x1b[57413;129;43u", {kGreyPlus}},
+      {"KP- on", "\x1b[57412;129;45u", {kGreyMinus}},
+      {"KP Enter off", "\x1b[57414u", {kEnter}},
+      {"KP Enter on", "\x1b[57414;129u", {kEnter}},
+      {"KP4 off (KP_LEFT)", "\x1b[57417u", {kLeft}},
+      {"KP8 off (KP_UP)", "\x1b[57419u", {kUp}},
+      {"KP4 on, after the Num Lock key itself", "\x1b[57360;129u\x1b[57403;129;52u", {kShiftLeft}},
+      {"KP8 on", "\x1b[57360u\x1b[57407;129;56u", {0x4838}},
+      {"KP_DELETE", "\x1b[57426u", {kDel}},
+      {"KP_BEGIN", "\x1b[57427~", {}},
+      {"Alt+plus: Shift, Alt, '=' shifted to '+'", "\x1b[57443u\x1b[57441;3u\x1b[61:43;4u", {kGreyPlus}},
+      {"Alt+equal", "\x1b[57443u\x1b[61;3u", {kGreyPlus}},
+      {"Alt+minus", "\x1b[57443u\x1b[45;3u", {kGreyMinus}},
+      {"Alt+x", "\x1b[120;3u", {0x2D00}},
+      {"F1", "\x1b[P", {0x3B00}},
+      {"F3 (never CSI R)", "\x1b[13~", {0x3D00}},
+      {"F11", "\x1b[23~", {kGreyMinus}},
+      {"F12", "\x1b[24~", {kGreyPlus}},
+      {"Ctrl-X stays 24", "\x1b[57442u\x1b[120;5u", {kCtrlX}},
+      {"Ctrl-C", "\x1b[57442u\x1b[99;5u", {0x2E03}},
+      {"Ctrl-Z", "\x1b[122;5u", {0x2C1A}},
+      {"Ctrl-backslash", "\x1b[92;5u", {0x2B1C}},
+      {"Esc at once", "\x1b[27u", {kEsc}},
+      {"Enter", "\x1b[13u", {kEnter}},
+      {"Tab", "\x1b[9u", {kTab}},
+      {"Shift-Tab", "\x1b[9;2u", {0x0F00}},
+      {"BackSpace", "\x1b[127u", {kBackSpace}},
+      {"a", "\x1b[97;;97u", {0x1E61}},
+      {"shift+a", "\x1b[57441u\x1b[97:65;2;65u", {0x1E41}},
+      {"a with Caps Lock: its text", "\x1b[97;65;65u", {0x1E41}},
+      {"main plus", "\x1b[57441u\x1b[61:43;2;43u", {0x0D2B}},
+      {"main minus", "\x1b[45;;45u", {0x0C2D}},
+      {"a Greek letter the code page has", "\x1b[960;;960u", {0x00E3}},
+      {"Super+a is not the PC's", "\x1b[97;9u", {}},
+      {"a media key", "\x1b[57428u", {}},
+      {"too many fields", "\x1b[97:1:2:3;1;1;1u", {}},
+  });
+  EXPECT_NE(DecodeAll("\x1b[57413;129;43u"), DecodeAll("\x1b[61:43;2;43u")) << "keypad plus is not the main plus";
+}
+
+// Under tmux or GNU screen inside xterm, Alt and '+', '=' and '-' arrive as
+// U+00AB, U+00BD and U+00AD: xterm sets the eighth bit for Alt, since the
+// request for an Esc prefix went to the multiplexer. A terminal without
+// UTF-8 sends the bytes alone.
+TEST(KeyDecode, EighthBitAltChords) {
+  RunTable({
+      {"tmux Alt+plus", "\xC2\xAB", {kGreyPlus}},
+      {"tmux Alt+equal", "\xC2\xBD", {kGreyPlus}},
+      {"screen Alt+minus", "\xC2\xAD", {kGreyMinus}},
+      {"8-bit Alt+plus", "\xAB", {kGreyPlus}},
+      {"8-bit Alt+equal", "\xBD", {kGreyPlus}},
+      {"8-bit Alt+minus", "\xAD", {kGreyMinus}},
+      {"other stray bytes give nothing", "\xAA\xBE", {}},
+      {"the other characters of the code page are typed", "\xC2\xBC", {0x00AC}},
+  });
+}
+
+// F1 to F12 and the Alt chords as the terminals send them: all send the same
+// bytes (VTE keeps F1 and F11 for itself: help and full screen).
+TEST(KeyDecode, WhatTerminalsSendForFunctionKeysAndAltChords) {
+  RunTable({
+      {"F1 xterm, mlterm, st, kitty, tmux, screen", "\x1bOP", {0x3B00}},
+      {"F1 rxvt-unicode", "\x1b[11~", {0x3B00}},
+      {"F11", "\x1b[23~", {kGreyMinus}},
+      {"F12", "\x1b[24~", {kGreyPlus}},
+      {"Alt+plus with Esc prefix", "\x1b+", {kGreyPlus}},
+      {"Alt+equal with Esc prefix", "\x1b=", {kGreyPlus}},
+      {"Alt+minus with Esc prefix", "\x1b-", {kGreyMinus}},
+      {"Ctrl-X", "\x18", {kCtrlX}},
+  });
+}
+
+}  // namespace
+
+namespace {
+
 using Kind = host::TerminalReply::Kind;
 
 // The terminal's answers come out as replies in their place among the keys,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -154,6 +155,80 @@ TEST(TerminalHost, AnAnswerInTimeIsGivenToTheFirstPresenter) {
   ASSERT_EQ(asked.answers.size(), 1u);
   EXPECT_EQ(asked.answers[0], "\x1b[?1;2c");
   terminal->Shutdown();
+}
+
+// What the host sends when it gives the terminal back for good ends with
+// the terminal's own cursor shape, whatever shape the program used.
+TEST(TerminalHost, ExitBytesEndWithTheTerminalsOwnCursorShape) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pc::Machine m;
+  m.SetMode(3);
+  terminal->Present(m);
+  pty.Read();
+  terminal->Shutdown();
+  const std::string bytes = pty.Read();
+  ASSERT_GE(bytes.size(), 5u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 5), "\x1b[0 q");
+  EXPECT_NE(bytes.find("\x1b[?1049l"), std::string::npos) << "the alternate screen is left";
+  EXPECT_NE(bytes.find("\x1b[?1000l"), std::string::npos) << "mouse reporting off";
+}
+
+// A terminal that answers the keyboard protocol's question gets the protocol
+// pushed on its alternate screen and popped at the end; its Ctrl-C still
+// interrupts and its Ctrl-X is still a key.
+TEST(TerminalHost, KeyboardProtocolPushedUsedAndPopped) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  const std::string start = pty.Read();
+  EXPECT_NE(start.find("\x1b[?u"), std::string::npos) << "the protocol is asked for";
+  pty.Send("\x1b[?0u\x1b[?62;22c");
+  pc::Machine m;
+  m.SetMode(3);
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 50));
+  terminal->Present(m);
+  m.Touch();
+  terminal->Present(m);
+  const std::string after = pty.Read();
+  EXPECT_NE(after.find("\x1b[>29u"), std::string::npos) << "pushed once the answer came";
+
+  pty.Send("\x1b[57442u\x1b[120;5u");
+  ASSERT_TRUE(terminal->WaitForKeyFor(m, 1000));
+  EXPECT_EQ(m.ReadKeyWord(), 0x2D18);
+  pty.Send("\x1b[57413;129;43u");
+  ASSERT_TRUE(terminal->WaitForKeyFor(m, 1000));
+  EXPECT_EQ(m.ReadKeyWord(), 0x4E2B) << "keypad plus";
+
+  pty.Send("\x1b[99;5u");
+  try {
+    terminal->WaitForKey(m);
+    ADD_FAILURE() << "Ctrl-C gave a key, not the interrupt";
+  } catch (const host::Interrupted& e) {
+    EXPECT_EQ(e.signal, SIGINT);
+  }
+  terminal->Shutdown();
+  const std::string end = pty.Read();
+  const auto pop = end.find("\x1b[<u");
+  ASSERT_NE(pop, std::string::npos) << "popped at the end";
+  EXPECT_LT(pop, end.find("\x1b[?1049l")) << "on the alternate screen, before leaving it";
+}
+
+TEST(TerminalHost, NoKeyboardProtocolWithoutTheAnswer) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pty.Send("\x1b[?62;22c");
+  pc::Machine m;
+  m.SetMode(3);
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 50));
+  m.Touch();
+  terminal->Present(m);
+  terminal->Shutdown();
+  const std::string bytes = pty.Read();
+  EXPECT_EQ(bytes.find("\x1b[>29u"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[<u"), std::string::npos);
 }
 
 }  // namespace

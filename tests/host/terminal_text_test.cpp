@@ -73,7 +73,7 @@ TEST(TerminalColour, TheSixteenColoursInEachDepth) {
   } cases[] = {
       {0, 0x010101, 16, 0, 0, false},   {1, 0x0000AA, 19, 4, 4, false},   {2, 0x00AA00, 34, 2, 2, false},
       {3, 0x00AAAA, 37, 6, 6, false},   {4, 0xAA0000, 124, 1, 1, false},  {5, 0xAA00AA, 127, 5, 5, false},
-      {6, 0xAA5500, 130, 3, 3, false},  {7, 0xAAAAAA, 248, 7, 7, false},  {8, 0x555555, 240, 8, 0, true},
+      {6, 0xAA5500, 130, 1, 1, false},  {7, 0xAAAAAA, 248, 7, 7, false},  {8, 0x555555, 240, 8, 0, true},
       {9, 0x5555FF, 63, 12, 4, true},   {10, 0x55FF55, 83, 10, 2, true},  {11, 0x55FFFF, 87, 14, 6, true},
       {12, 0xFF5555, 203, 9, 1, true},  {13, 0xFF55FF, 207, 13, 5, true}, {14, 0xFFFF55, 227, 11, 3, true},
       {15, 0xFFFFFF, 231, 15, 7, true},
@@ -85,6 +85,21 @@ TEST(TerminalColour, TheSixteenColoursInEachDepth) {
     EXPECT_EQ(host::ForegroundFor(rgb, ColourDepth::Sixteen), (TermColour{c.c16, false})) << "colour " << c.pc;
     EXPECT_EQ(host::ForegroundFor(rgb, ColourDepth::Eight), (TermColour{c.c8, c.bold8})) << "colour " << c.pc;
   }
+}
+
+// Terminals show ANSI colour 3 as a dark yellow (xterm: 205, 205, 0): the
+// PC's brown is nearer their red, and the tutorial's highlight, blue on the
+// bright yellow of palette register 7, is blue on their yellow.
+TEST(TerminalColour, AnsiColoursAreMatchedAsTerminalsShowThem) {
+  EXPECT_EQ(host::kAnsiColours[3], (pc::Rgb{205, 205, 0}));
+  auto palette = pc::kDefaultPalette;
+  palette[7] = 62;
+  const host::CellColours highlight = host::ColoursOf(0x71, palette);
+  EXPECT_EQ(host::BackgroundFor(highlight.bg, ColourDepth::Eight), (TermColour{3, false}));
+  EXPECT_EQ(host::ForegroundFor(highlight.fg, ColourDepth::Eight), (TermColour{4, false}));
+  EXPECT_EQ(host::BackgroundFor(highlight.bg, ColourDepth::Sixteen), (TermColour{11, false}));
+  // Light grey stays the terminals' colour 7 on an eight-colour terminal.
+  EXPECT_EQ(host::BackgroundFor(pc::EgaColour(7), ColourDepth::Eight), (TermColour{7, false}));
 }
 
 TEST(TerminalColour, EightColourBackgroundsHaveNoBold) {

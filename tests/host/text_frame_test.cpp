@@ -157,6 +157,42 @@ TEST_F(Frame, EveryCellKeepsAPairOfItsOwnWhenPairsAreFew) {
   }
 }
 
+// Eight colours with 64 pairs (TERM=xterm, TERM=screen): all 8 x 8
+// combinations fit when pair 0 is used too, so every cell of a text page or
+// a graphics picture, whatever its palette, gets its nearest colours and none
+// falls back to the terminal's own.
+TEST(EightColours, EveryColourPairFitsAndEachCellGetsItsNearestColours) {
+  RecordingSink sink;
+  host::TextFrame frame(ColourDepth::Eight, 64, Glyphs());
+  for (int f = 0; f < 64; ++f) {
+    for (int b = 0; b < 64; ++b) {
+      const pc::Rgb fg = pc::EgaColour(static_cast<std::uint8_t>(f));
+      const pc::Rgb bg = pc::EgaColour(static_cast<std::uint8_t>(b));
+      const CellStyle style = frame.StyleOf(fg, bg, sink);
+      ASSERT_GE(style.pair, 0);
+      ASSERT_LT(style.pair, 64);
+      ASSERT_EQ(sink.pairs.count(style.pair), 1u) << "pair " << style.pair << " never defined";
+      const host::TermColour want_fg = host::ForegroundFor(fg, ColourDepth::Eight);
+      const host::TermColour want_bg = host::BackgroundFor(bg, ColourDepth::Eight);
+      EXPECT_EQ(sink.pairs[style.pair], (std::pair<int, int>{want_fg.number, want_bg.number}))
+          << "EGA colours " << f << " on " << b;
+      EXPECT_EQ(style.bold, want_fg.bold);
+    }
+  }
+  EXPECT_EQ(sink.pairs.size(), 64u);
+  EXPECT_EQ(sink.pairs.count(0), 1u) << "pair 0 carries colours of its own";
+}
+
+TEST_F(Frame, TheHighlightIsBlueOnYellowOnEightColours) {
+  RecordingSink eight;
+  host::TextFrame frame(ColourDepth::Eight, 64, Glyphs());
+  m.SetPaletteRegister(7, 62);  // the tutorial's bright yellow in register 7
+  Put(m, 3, 1, "<L>earn", 0x71);
+  frame.Draw(m, 25, 80, eight);
+  const SentRun& row = eight.runs[3];
+  EXPECT_EQ(eight.pairs[row.cells[1].style.pair], (std::pair<int, int>{4, 3})) << "blue on yellow";
+}
+
 TEST(TooSmallMessage, WrapsAtBlanksAndStopsAtTheLastRow) {
   const auto lines = host::TooSmallMessage("stubsmith", 80, 43, 30, 24);
   ASSERT_EQ(lines.size(), 4u);
