@@ -64,6 +64,10 @@ std::string Num(const char* format, double v) {
   std::snprintf(buf, sizeof buf, format, v);
   std::string text = buf;
   if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  if (text.size() > kFieldTextWidth) {
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    text = buf;
+  }
   return text;
 }
 
@@ -75,6 +79,7 @@ std::string Vector(const Vec3& v) {
 
 std::string Period(double s) {
   if (!std::isfinite(s)) return "none (open)";
+  if (s >= 1e6 * 86400) return Num("%.6g s", s);  // beyond days and hours
   const long t = std::lround(s);
   char buf[40];
   if (t >= 86400) {

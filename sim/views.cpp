@@ -464,7 +464,8 @@ void GridText(pc::GraphicsAdapter& g, int column, int row, std::string_view text
 void Figure(pc::GraphicsAdapter& g, int row, std::string_view name, const char* format, double value,
             std::string_view unit) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, format, value);
+  // Twelve columns before the unit: a longer number gets an exponent.
+  if (std::snprintf(buf, sizeof buf, format, value) > 12) std::snprintf(buf, sizeof buf, "%12.6g", value);
   GridText(g, kStatusColumn, row, name, kLightCyan);
   GridText(g, kStatusColumn + 3, row, buf, kWhite);
   GridText(g, kStatusColumn + 16, row, unit, kLightCyan);

@@ -184,6 +184,13 @@ TEST(ViewsText, StatusReadsAsText) {
     for (const pc::TextRunChar& c : run.chars) nu = nu || (c.unicode == U'\u03BD' && run.top == 7 * 14 + 3);
   EXPECT_TRUE(nu);
   EXPECT_TRUE(testing_support::TextAt(page.Shot(), 60 * 8, 11 * 14 + 3, "      0.0000", 15, true));
+  // A figure too long for its twelve columns gets an exponent and leaves
+  // the unit beside it alone.
+  Page far;
+  sc.s = {{1e15, 0, 0}, {0, 1e-5, 0}};
+  sim::DrawScene(far.g, sc);
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 60 * 8, 4 * 14 + 3, "       1e+15", 15, true));
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 73 * 8, 4 * 14 + 3, "km", 11, true));
 }
 
 TEST(ViewsText, ElapsedTime) {
