@@ -75,6 +75,35 @@ bool TakesValue(std::string_view name) {
   return false;
 }
 
+// Every option's name, as the GNU style takes them: the name itself, or any
+// start of it that no other name shares.
+const std::array<std::string_view, 15> kAllOptions = {"r",  "v",  "a",    "p",   "e",  "i",    "raan",   "argp",
+                                                      "nu", "dt", "step", "csv", "j2", "help", "version"};
+
+// The full name of the option given as name; empty when no option has it.
+std::string_view FullName(std::string_view name) {
+  if (name.empty()) return {};
+  std::string_view found;
+  int starts = 0;
+  for (std::string_view o : kAllOptions) {
+    if (o == name) return o;
+    if (o.starts_with(name)) {
+      found = o;
+      ++starts;
+    }
+  }
+  if (starts > 1) throw UsageError("ambiguous option '--" + std::string(name) + "'");
+  return found;
+}
+
+// The option an argument names, without its "=value"; empty for anything
+// that is not an option.
+std::string_view OptionOf(std::string_view arg) {
+  if (!arg.starts_with("--") || arg.size() == 2) return {};
+  std::string_view name = arg.substr(2);
+  return FullName(name.substr(0, name.find('=')));
+}
+
 Arguments Parse(std::span<const std::string_view> args) {
   Arguments a;
   const std::string_view cmd = args[0];
@@ -84,6 +113,8 @@ Arguments Parse(std::span<const std::string_view> args) {
     a.command = Command::State;
   } else if (cmd == "propagate") {
     a.command = Command::Propagate;
+  } else if (cmd.starts_with("--") && !OptionOf(cmd).empty()) {
+    throw UsageError("missing the command (elements, state or propagate) before " + Quoted(cmd));
   } else if (cmd.starts_with("-")) {
     throw UsageError("unknown option " + Quoted(cmd) + " (try --help)");
   } else {
@@ -98,6 +129,9 @@ Arguments Parse(std::span<const std::string_view> args) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
+    const std::string_view given = name;
+    name = FullName(name);
+    if (name.empty()) throw UsageError("unknown option " + Quoted(arg.substr(0, 2 + given.size())));
     if (name == "csv" || name == "j2") {
       if (value) throw UsageError("--" + std::string(name) + " takes no value");
       if (a.command != Command::Propagate) throw UsageError("--" + std::string(name) + " belongs to propagate");
@@ -324,24 +358,27 @@ Options:
 Exit status: 0 if OK (and after Quit in the simulation), 1 if a computation
 failed or the terminal cannot be used, 2 for bad arguments, the code of a
 run-time error (200 and up) after one.
+
+Full documentation: man orbit.exe
 )";
 }
 
 std::string BatchVersionText() { return ui::VersionText(kProgram, OT_SIM_VERSION); }
 
 int RunBatch(std::span<const std::string_view> args, const BatchSink& out, const BatchSink& err) {
-  // As GNU programs do, --help or --version anywhere answers at once.
-  for (std::string_view a : args) {
-    if (a == "--help") {
-      out(BatchHelpText());
-      return kBatchOk;
-    }
-    if (a == "--version") {
-      out(BatchVersionText());
-      return kBatchOk;
-    }
-  }
   try {
+    // As GNU programs do, --help or --version anywhere answers at once.
+    for (std::string_view a : args) {
+      const std::string_view option = OptionOf(a);
+      if (option == "help") {
+        out(BatchHelpText());
+        return kBatchOk;
+      }
+      if (option == "version") {
+        out(BatchVersionText());
+        return kBatchOk;
+      }
+    }
     const Arguments a = Parse(args);
     switch (a.command) {
       case Command::Elements: {

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/keys.h"
 #include "sim/run_screen.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
@@ -65,6 +64,10 @@ std::string Num(const char* format, double v) {
   std::snprintf(buf, sizeof buf, format, v);
   std::string text = buf;
   if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  if (text.size() > kFieldTextWidth) {
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    text = buf;
+  }
   return text;
 }
 
@@ -76,6 +79,7 @@ std::string Vector(const Vec3& v) {
 
 std::string Period(double s) {
   if (!std::isfinite(s)) return "none (open)";
+  if (s >= 1e6 * 86400) return Num("%.6g s", s);  // beyond days and hours
   const long t = std::lround(s);
   char buf[40];
   if (t >= 86400) {
@@ -152,10 +156,10 @@ void Hint(std::string_view text) {
 
 // Edits a number as a calculator's display does: a character typed first
 // replaces the old text; any other key first (an arrow, Del, Ins, Home)
-// goes on editing the old text. The shared line editor does the editing:
-// for a character first, its delete-to-end key is put in front of that
-// character in the keyboard buffer, so that Ctrl-X still gives the old
-// text back.
+// goes on editing the old text. The shared line editor does the editing,
+// from an empty field when the first key waiting is a character; an empty
+// result (Ctrl-X, or everything deleted) keeps the old text. The keys are
+// only looked at, and go back into the keyboard buffer in their order.
 void EditNumber(std::string& text, int width, int row, int column) {
   pc::Machine& m = ui::Machine();
   for (;;) {
@@ -165,12 +169,23 @@ void EditNumber(std::string& text, int width, int row, int column) {
   }
   std::vector<std::uint16_t> words;
   while (m.KeyWaiting()) words.push_back(m.ReadKeyWord());
-  const std::uint16_t first = words.front();
-  // A word with a scan code of the main keyboard is the character it holds.
-  const bool character = (first >> 8) <= 58 && ui::IsTextKey(ui::KeyCode{static_cast<std::uint8_t>(first & 0xFF)});
-  if (character) m.PushKey(pc::key::kGreyMinus);
   for (std::uint16_t w : words) m.PushKey(w);
-  ui::EditLine(text, width, row, column);
+  // A word with a scan code of the main keyboard is the character it holds.
+  const std::uint16_t first = words.front();
+  const bool character = (first >> 8) <= 58 && ui::IsTextKey(ui::KeyCode{static_cast<std::uint8_t>(first & 0xFF)});
+  if (!character) {
+    ui::EditLine(text, width, row, column);
+    return;
+  }
+  ui::MoveCursor(column, row);
+  ui::Write(std::string(static_cast<std::size_t>(width), ' '));
+  std::string typed;
+  ui::EditLine(typed, width, row, column);
+  if (!typed.empty()) text = typed;
+  ui::MoveCursor(column, row);
+  ui::Write(std::string(static_cast<std::size_t>(width), ' '));
+  ui::MoveCursor(column, row);
+  ui::Write(text);
 }
 
 void Refuse(const std::string& why) {

@@ -18,6 +18,11 @@ std::string Format(const char* format, double value) {
   std::string text = buf;
   // A rounding error below the last digit shown is no sign: "-0.000" is 0.
   if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+  // A number too long for its field in full is shown with an exponent.
+  if (text.size() > kFieldTextWidth) {
+    std::snprintf(buf, sizeof buf, "%.6g", value);
+    text = buf;
+  }
   return text;
 }
 

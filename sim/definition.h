@@ -42,6 +42,9 @@ struct OrbitDefinition {
 OrbitDefinition DefaultDefinition(const UtcTime& epoch);
 void ApplyPreset(OrbitDefinition& def, const Preset& preset);
 
+// The longest text of a number field: longer numbers get an exponent.
+inline constexpr std::size_t kFieldTextWidth = 13;
+
 // The field's value as the screen shows it (and as editing starts).
 std::string FieldText(const OrbitDefinition& def, Field field);
 

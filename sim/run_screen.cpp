@@ -78,6 +78,7 @@ class Animation {
     name_ = def.name;
     scene_.name = name_;
     scene_.warp = DefaultWarp(def.s);
+    scene_.camera = ChooseCamera(def.s);
     track_.push_back(GroundPointOf(def.s.r, 0, scene_.theta0));
     if (Norm(def.s.r) <= kEarthRadius) Stop(true, false);
   }

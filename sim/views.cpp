@@ -154,10 +154,15 @@ struct Camera {
   }
 };
 
-Camera MakeCamera() {
+Vec3 Toward(const CameraAngles& angles) {
+  const double az = angles.azimuthDeg * kDeg, el = angles.elevationDeg * kDeg;
+  return {std::cos(el) * std::cos(az), std::cos(el) * std::sin(az), std::sin(el)};
+}
+
+Camera MakeCamera(const CameraAngles& angles) {
   // Seen from above the equator, between I and J, as in the lessons'
   // picture: I to the lower left, J to the right, K up.
-  const double az = 35 * kDeg, el = 20 * kDeg;
+  const double az = angles.azimuthDeg * kDeg, el = angles.elevationDeg * kDeg;
   Camera c;
   c.right = {-std::sin(az), std::cos(az), 0};
   c.up = {-std::sin(el) * std::cos(az), -std::sin(el) * std::sin(az), std::cos(el)};
@@ -202,7 +207,7 @@ void DrawGeocentric(pc::GraphicsAdapter& g, const Scene& sc) {
     const double r = o.el.p / (1 + o.el.e * std::cos(nu));
     path.push_back((pl.P * std::cos(nu) + pl.Q * std::sin(nu)) * r);
   }
-  Camera cam = MakeCamera();
+  Camera cam = MakeCamera(sc.camera);
   // The equatorial plane reaches a little beyond the orbit's equatorial
   // extent, and at least well beyond the Earth.
   double reach = 1.7 * kEarthRadius;
@@ -459,7 +464,8 @@ void GridText(pc::GraphicsAdapter& g, int column, int row, std::string_view text
 void Figure(pc::GraphicsAdapter& g, int row, std::string_view name, const char* format, double value,
             std::string_view unit) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, format, value);
+  // Twelve columns before the unit: a longer number gets an exponent.
+  if (std::snprintf(buf, sizeof buf, format, value) > 12) std::snprintf(buf, sizeof buf, "%12.6g", value);
   GridText(g, kStatusColumn, row, name, kLightCyan);
   GridText(g, kStatusColumn + 3, row, buf, kWhite);
   GridText(g, kStatusColumn + 16, row, unit, kLightCyan);
@@ -520,6 +526,25 @@ void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
 }
 
 }  // namespace
+
+double Openness(const State& s, const CameraAngles& angles) {
+  const Vec3 h = Cross(s.r, s.v);
+  const double n = Norm(h);
+  return n > 0 ? std::abs(Dot(h, Toward(angles))) / n : 0;
+}
+
+CameraAngles ChooseCamera(const State& s) {
+  // The lessons' viewpoint first, then the others nearest to it.
+  static constexpr CameraAngles kChoices[] = {{35, 20}, {35, 30}, {20, 20}, {50, 20}, {35, 40},
+                                              {20, 30}, {50, 30}, {20, 40}, {50, 40}};
+  constexpr double kOpenEnough = 0.2;
+  CameraAngles best = kChoices[0];
+  for (const CameraAngles& c : kChoices) {
+    if (Openness(s, c) >= kOpenEnough) return c;
+    if (Openness(s, c) > Openness(s, best)) best = c;
+  }
+  return best;
+}
 
 std::string_view ViewTitle(View view) {
   switch (view) {

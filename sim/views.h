@@ -23,11 +23,24 @@ std::string_view ViewTitle(View view);
 inline constexpr int kStatusColumn = 58;
 inline constexpr int kFigureRight = 447;
 
+// Where the geocentric view is seen from: the azimuth from I towards J and
+// the elevation above the equator, degrees.
+struct CameraAngles {
+  double azimuthDeg = 35, elevationDeg = 20;
+};
+// The lessons' viewpoint, or, where the orbit of s would be seen nearly
+// edge-on from there, the nearest of a few others that shows it open.
+CameraAngles ChooseCamera(const State& s);
+// How open the orbit of s is seen from the angles: |cos| of the angle
+// between its plane's normal and the line of sight, 1 face-on, 0 edge-on.
+double Openness(const State& s, const CameraAngles& angles);
+
 struct Scene {
   State s;            // the satellite now
   double t = 0;       // seconds since the epoch
   double theta0 = 0;  // Greenwich sidereal angle at the epoch, rad
   View view = View::Geocentric;
+  CameraAngles camera;    // for the geocentric view
   std::string_view name;  // the orbit's name
   double warp = 1;        // simulated seconds per real second
   bool paused = false;

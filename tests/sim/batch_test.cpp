@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadArguments,
     ::testing::Values(
         BadCase{{"orbit"}, "unknown command 'orbit'"}, BadCase{{"--frobnicate"}, "unknown option '--frobnicate'"},
+        BadCase{{"--r", "7000,0,0", "--v", "0,7.5,0"}, "missing the command (elements, state or propagate)"},
+        BadCase{{"elements", "--r", "7000,0,0", "--vx", "0,7.5,0"}, "unknown option '--vx'"},
         BadCase{{"elements", "--r", "1,2,3"}, "missing option --v"},
         BadCase{{"elements", "--v", "1,2,3"}, "missing option --r"},
         BadCase{{"elements", "--r", "7000,0,0", "--v", "0,7.5,0", "--x", "1"}, "unknown option '--x'"},
@@ -237,6 +239,24 @@ TEST(Batch, PositionBeyondReachIsStatusOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   }
+}
+
+// As the other programs take them: an option by any start of its name
+// that no other name shares; the full names that are starts of others (r, a,
+// v) are those options themselves.
+TEST(Batch, OptionsByAnUnambiguousStart) {
+  const Result table = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--d", "120", "--ste=60", "--cs"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_TRUE(table.out.starts_with("t_s,x_km,")) << table.out;
+  EXPECT_NE(table.out.find("\n120,"), std::string::npos) << table.out;
+  const Result full = RunOrbit(E({}));
+  const Result shortened =
+      RunOrbit({"state", "--a", "7000", "--e", "0.1", "--i", "30", "--ra", "10", "--ar", "20", "--n", "30"});
+  ASSERT_EQ(shortened.status, 0) << shortened.err;
+  EXPECT_EQ(shortened.out, full.out);
+  EXPECT_EQ(RunOrbit({"--hel"}).out, RunOrbit({"--help"}).out);
+  EXPECT_EQ(RunOrbit({"--vers"}).out, RunOrbit({"--version"}).out);
+  EXPECT_TRUE(RunOrbit({"--help"}).out.ends_with("\nFull documentation: man orbit.exe\n"));
 }
 
 TEST(Batch, HelpAndVersion) {

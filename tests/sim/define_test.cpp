@@ -265,11 +265,29 @@ INSTANTIATE_TEST_SUITE_P(
         Typing{"a_character_first_replaces", Chars("7000", {pc::key::kEnter}), 7000},
         Typing{"shorter_than_the_old_text", Chars("8", {pc::key::kHome}), 8},
         Typing{"ctrl_x_gives_the_old_text_back", Chars("12", {pc::key::kCtrlX}), 6798.137},
+        Typing{"nothing_left_keeps_the_old_text", Chars("5", {pc::key::kBackSpace, pc::key::kEnter}), 6798.137},
         Typing{"an_arrow_first_edits_the_old_text",
                {pc::key::kShiftRight, pc::key::kBackSpace, pc::key::CharWord('9'), pc::key::kEnter},
                6798.139},
         Typing{"ins_first_edits_the_old_text", {pc::key::kIns, pc::key::CharWord('1'), pc::key::kEnter}, 16798.137}),
     [](const ::testing::TestParamInfo<Typing>& p) { return p.param.name; });
+
+// Numbers too long for their fields in full are shown with an exponent,
+// never cut to a smaller number; the period of so wide an orbit in seconds.
+TEST_F(Screens, HugeNumbersFitTheirFields) {
+  sim::OrbitDefinition d = Station();
+  ASSERT_FALSE(sim::ApplyField(d, Field::SemiMajorAxis, "1e15"));
+  for (Field f : {Field::SemiMajorAxis, Field::ApogeeAltitude, Field::Rx}) {
+    const std::string text = sim::FieldText(d, f);
+    EXPECT_LE(text.size(), sim::kFieldTextWidth) << text;
+    EXPECT_NEAR(std::stod(text), 1e15, 1e10) << text;
+  }
+  host.Keys({pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_NE(Row(8).find("1e+15"), std::string::npos) << Row(8);
+  EXPECT_NE(Row(17).find("3.14"), std::string::npos) << Row(17);  // 2 pi sqrt(a^3 / mu) = 3.14 x 10^20 s
+  EXPECT_NE(Row(17).find("e+20 s"), std::string::npos) << Row(17);
+}
 
 TEST_F(Screens, PresetReplacesTheOrbit) {
   sim::OrbitDefinition d = Station();

@@ -62,6 +62,7 @@ sim::Scene SceneFor(const sim::Preset& p, sim::View view, double t, std::vector<
   sc.t = t;
   sc.theta0 = theta0;
   sc.view = view;
+  sc.camera = sim::ChooseCamera(s0);  // as the Run screen chooses it
   sc.name = p.name;
   sc.warp = 200;
   sc.track = track;
@@ -116,6 +117,40 @@ INSTANTIATE_TEST_SUITE_P(TwoPresets, Views,
                                            ViewCase{"Critical 12-Hour", sim::View::GroundTrack, "sim_critical_track"}),
                          [](const ::testing::TestParamInfo<ViewCase>& p) { return p.param.file; });
 
+// Every preset in every view, a third of a revolution on: the satellite is
+// in the figure panel; the pages are written to look at.
+TEST(ViewsPresets, EveryPresetDrawsInEveryView) {
+  for (const sim::Preset& p : sim::Presets()) {
+    for (int v = 0; v < sim::kViewCount; ++v) {
+      Page page;
+      std::vector<sim::GroundPoint> track;
+      const double t = 0.3 * sim::OrbitFromState(sim::StateFromElements(p.el)).period;
+      const sim::Scene sc = SceneFor(p, static_cast<sim::View>(v), t, track);
+      sim::DrawScene(page.g, sc);
+      std::string file = "sim_preset_" + std::string(p.name) + "_view" + std::to_string(v);
+      for (char& ch : file)
+        if (ch == ' ' || ch == '\'' || ch == '-') ch = '_';
+      page.Save(file);
+      EXPECT_GE(page.Count(v == 2 ? 12 : 4, 3, 3, 444, 346), 9) << file;
+    }
+  }
+}
+
+// No preset is seen edge-on in the geocentric view (the transfer orbit
+// would be from the lessons' viewpoint), and the presets that are seen well
+// from there keep it.
+TEST(ViewsCamera, EveryPresetIsSeenOpen) {
+  for (const sim::Preset& p : sim::Presets()) {
+    const sim::State s = sim::StateFromElements(p.el);
+    EXPECT_GE(sim::Openness(s, sim::ChooseCamera(s)), 0.2) << p.name;
+  }
+  const sim::State transfer = sim::StateFromElements(PresetNamed("Transfer Orbit").el);
+  EXPECT_LT(sim::Openness(transfer, {}), 0.1);
+  const sim::State station = sim::StateFromElements(PresetNamed("Space Station").el);
+  EXPECT_EQ(sim::ChooseCamera(station).azimuthDeg, 35);
+  EXPECT_EQ(sim::ChooseCamera(station).elevationDeg, 20);
+}
+
 TEST(ViewsOpen, HyperbolaAndEquatorialOrbitsDraw) {
   for (const sim::Elements& el :
        {sim::Elements{30000, 1.8, 0.5, 1, 2, 0.2}, sim::Elements{20000, 1, 0.2, 0, 0, -0.5},
@@ -149,6 +184,13 @@ TEST(ViewsText, StatusReadsAsText) {
     for (const pc::TextRunChar& c : run.chars) nu = nu || (c.unicode == U'\u03BD' && run.top == 7 * 14 + 3);
   EXPECT_TRUE(nu);
   EXPECT_TRUE(testing_support::TextAt(page.Shot(), 60 * 8, 11 * 14 + 3, "      0.0000", 15, true));
+  // A figure too long for its twelve columns gets an exponent and leaves
+  // the unit beside it alone.
+  Page far;
+  sc.s = {{1e15, 0, 0}, {0, 1e-5, 0}};
+  sim::DrawScene(far.g, sc);
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 60 * 8, 4 * 14 + 3, "       1e+15", 15, true));
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 73 * 8, 4 * 14 + 3, "km", 11, true));
 }
 
 TEST(ViewsText, ElapsedTime) {
