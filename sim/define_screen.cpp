@@ -79,7 +79,11 @@ std::string Vector(const Vec3& v) {
 
 std::string Period(double s) {
   if (!std::isfinite(s)) return "none (open)";
-  if (s >= 1e6 * 86400) return Num("%.6g s", s);  // beyond days and hours
+  if (s >= 1e6 * 86400) {  // beyond days and hours
+    // Fewer digits where a three-digit exponent leaves no room for the unit.
+    const std::string t = Num("%.6g s", s);
+    return t.ends_with(" s") ? t : Num("%.5g s", s);
+  }
   const long t = std::lround(s);
   char buf[40];
   if (t >= 86400) {

@@ -41,6 +41,26 @@ std::optional<double> ParseReal(std::string_view text) {
   return v;
 }
 
+// Whether every figure of the orbit of s can be computed and shown: numbers
+// near the ends of the range of doubles give an r and v whose h, p or
+// energy overflow or vanish, and the elements then give no state back.
+bool Computable(const State& s) {
+  for (double c : {s.r.x, s.r.y, s.r.z, s.v.x, s.v.y, s.v.z})
+    if (!std::isfinite(c)) return false;
+  try {
+    const Orbit o = OrbitFromState(s);
+    for (double x : {o.el.p, o.el.e, o.energy, o.rPerigee, Norm(o.h), Norm(o.n), Norm(o.eVec)})
+      if (!std::isfinite(x)) return false;
+    if (!(o.el.p > 0 && o.rPerigee > 0)) return false;
+    const State back = StateFromElements(o.el);
+    for (double c : {back.r.x, back.r.y, back.r.z, back.v.x, back.v.y, back.v.z})
+      if (!std::isfinite(c)) return false;
+  } catch (const GeometryError&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 OrbitDefinition DefaultDefinition(const UtcTime& epoch) {
@@ -147,6 +167,8 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
         const double ra = kEarthRadius + x;
         if (ra < o.rPerigee) return "Apogee Below Perigee";
         el.e = (ra - o.rPerigee) / (ra + o.rPerigee);
+        // So far out that e rounds to 1, the ellipse would become a parabola.
+        if (!(el.e < 1)) return "The Apogee Is Too High: Change e or r and v";
         el.p = o.rPerigee * (1 + el.e);
         s = StateFromElements(el);
         break;
@@ -189,6 +211,7 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
     if (!why.empty()) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
     return why;
   }
+  if (!Computable(s)) return "Out of Range: Too Large or Too Small to Compute";
   def.s = s;
   def.name = "Your Orbit";
   return std::nullopt;

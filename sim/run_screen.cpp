@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -127,6 +128,9 @@ class Animation {
       while (t < end) {
         const double next = std::min(end, t + step_);
         const State s = motion_.At(next);
+        // The views describe every state shown by its orbit: far out on an
+        // open orbit v comes to lie along r within rounding, and the run ends.
+        OrbitFromState(s);
         if (Norm(s.r) <= kEarthRadius) {
           Impact(last, t, next - t);
           return;
@@ -135,7 +139,7 @@ class Animation {
         t = next;
         last = s;
       }
-    } catch (const PropagationError&) {
+    } catch (const std::exception&) {  // PropagationError, GeometryError
       scene_.s = last;
       scene_.t = t;
       Stop(false, true);

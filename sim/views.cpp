@@ -429,7 +429,12 @@ void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   GroundPoint prev = GroundPointOf(sc.s.r, sc.t, sc.theta0);
   for (int k = 1; k <= 120 && !sc.impact; ++k) {
     const double dt = ahead * k / 120;
-    const State s = PropagateTwoBody(sc.s, dt);
+    State s;
+    try {
+      s = PropagateTwoBody(sc.s, dt);
+    } catch (const PropagationError&) {
+      break;  // an orbit so open that the future lies beyond the range of numbers
+    }
     if (Norm(s.r) < kEarthRadius) break;
     const GroundPoint p = GroundPointOf(s.r, sc.t + dt, sc.theta0);
     TrackLine(g, prev, p);
