@@ -521,7 +521,7 @@ void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
   GridText(g, kStatusColumn, 18, sc.paused ? "PAUSED" : "RUNNING", sc.paused ? kLightRed : kLightGreen);
   GridText(g, kStatusColumn + 9, 18, sc.j2 ? "J2 on" : "J2 off", sc.j2 ? kYellow : kLightCyan);
   if (sc.impact) GridText(g, kStatusColumn, 19, "*** IMPACT ***", kLightRed);
-  if (sc.failure) GridText(g, kStatusColumn, 19, "J2: TOLERANCE LOST", kLightRed);
+  if (sc.failure) GridText(g, kStatusColumn, 19, sc.j2 ? "J2: TOLERANCE LOST" : "BEYOND COMPUTING", kLightRed);
 
   GridText(g, kStatusColumn, 20, "+ -   Faster/Slower", kLightCyan);
   GridText(g, kStatusColumn, 21, "Space Pause  S Step", kLightCyan);

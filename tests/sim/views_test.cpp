@@ -193,6 +193,23 @@ TEST(ViewsText, StatusReadsAsText) {
   EXPECT_TRUE(testing_support::TextAt(far.Shot(), 73 * 8, 4 * 14 + 3, "km", 11, true));
 }
 
+// A run that could not go on says why: the J2 integration lost its
+// tolerance, or (two-body) the orbit left the range of numbers.
+TEST(ViewsText, AFailedRunSaysWhy) {
+  for (const bool j2 : {false, true}) {
+    Page page;
+    sim::Scene sc;
+    sc.s = sim::StateFromElements({7000, 0.001, 1.7, 0, 0, 0.5});
+    sc.name = "test";
+    sc.failure = true;
+    sc.j2 = j2;
+    sim::DrawScene(page.g, sc);
+    EXPECT_TRUE(testing_support::TextAt(page.Shot(), 57 * 8, 18 * 14 + 3,
+                                        j2 ? "J2: TOLERANCE LOST" : "BEYOND COMPUTING", 12, false))
+        << "J2 " << j2;
+  }
+}
+
 TEST(ViewsText, ElapsedTime) {
   EXPECT_EQ(sim::FormatElapsed(0), "+0d 00:00:00");
   EXPECT_EQ(sim::FormatElapsed(90061), "+1d 01:01:01");
