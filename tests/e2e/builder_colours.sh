@@ -17,7 +17,7 @@ bar_in() {
   wait_for "Have You Saved All the Work" >/dev/null
   keys y
   exit_status_is 0 >/dev/null
-  t kill-server
+  stop_server
 }
 
 row4=$(bar_in tmux-direct)

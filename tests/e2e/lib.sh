@@ -17,10 +17,20 @@ FAILURES=0
 t() { tmux -u -L "$SOCKET" -f /dev/null "$@"; }
 
 # Stops the private server and removes its socket, which tmux leaves behind.
-cleanup() {
+# Waits until the server is gone, so that a test may start another one on the
+# same socket (a client that meets a server still exiting fails with "server
+# exited unexpectedly").
+stop_server() {
+  local i pid
+  pid=$(t display-message -p '#{pid}' 2>/dev/null)
   t kill-server >/dev/null 2>&1 || true
+  for ((i = 0; i < 50; i++)); do
+    [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
 }
+cleanup() { stop_server; }
 trap cleanup EXIT
 
 need_binary() {
