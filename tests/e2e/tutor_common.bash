@@ -127,3 +127,17 @@ span_colours() {
 }
 # The colours as span_colours names them.
 WHITE_ON_BLUE=231/19 BLUE_ON_YELLOW=19/227 RED_ON_YELLOW=124/227 WHITE_ON_RED=231/124 WHITE_ON_CYAN=231/37
+
+# From a lesson of the Learn level: Home ends the lesson, Quit leaves the
+# Learn level, Quit and X end the program, which must end with status 0.
+leave_lesson_and_quit() {
+  keys Home
+  keys q
+  check "the Learn bar is back" eventually row_has 5 " $LEARN_BAR"
+  keys q
+  check "the main bar is back" eventually highlighted 4 "<R>un_Simulation"
+  keys q
+  wait_for "You Are About to EXIT the Program" >/dev/null
+  keys x
+  check "the program ends with status 0" exit_status_is 0
+}

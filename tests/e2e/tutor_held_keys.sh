@@ -50,13 +50,5 @@ else
 fi
 check "nothing else follows" eval 'sleep 0.5; label_reads "e = 0.40"'
 
-keys Home
-keys q
-check "the Learn bar is back" eventually row_has 5 " $LEARN_BAR"
-keys q
-check "the main bar is back" eventually highlighted 4 "<R>un_Simulation"
-keys q
-wait_for "You Are About to EXIT the Program" >/dev/null
-keys x
-check "the program ends with status 0" exit_status_is 0
+leave_lesson_and_quit
 finish
