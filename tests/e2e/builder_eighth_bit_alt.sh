@@ -13,16 +13,6 @@ wait_for "Edt_<N>ame" >/dev/null || exit 1
 keys n
 wait_for "Hit Keypad <+> Key" >/dev/null || exit 1
 
-list_has() {
-  local r padded
-  padded=$(printf '%-6s' "$1")
-  for ((r = 9; r <= 40; r++)); do
-    [[ $(cells "$r" 2 6) == "$padded" ]] && return 0
-  done
-  echo "    no module named [$1] in the list"
-  return 1
-}
-
 type_text $'\u00ab'
 check "U+00AB opens the editor for a new module" wait_for "Edit Line Keys" 2
 type_text "LAQUO"

@@ -21,17 +21,6 @@ fi
 keys n
 wait_for "Hit Keypad <+> Key" || exit 1
 
-# list_has NAME: the module list (column 2 of rows 9..40) shows NAME.
-list_has() {
-  local r padded
-  padded=$(printf '%-6s' "$1")
-  for ((r = 9; r <= 40; r++)); do
-    [[ $(cells "$r" 2 6) == "$padded" ]] && return 0
-  done
-  echo "    no module named [$1] in the list"
-  return 1
-}
-
 # add_module KEY NAME: KEY opens the line editor for a new name; NAME is
 # typed and accepted.
 add_module() {

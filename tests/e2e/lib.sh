@@ -222,3 +222,14 @@ finish() {
   fi
   exit 0
 }
+
+# list_has NAME: the builder's module list (column 2 of rows 9..40) shows NAME.
+list_has() {
+  local r padded
+  padded=$(printf '%-6s' "$1")
+  for ((r = 9; r <= 40; r++)); do
+    [[ $(cells "$r" 2 6) == "$padded" ]] && return 0
+  done
+  echo "    no module named [$1] in the list"
+  return 1
+}
