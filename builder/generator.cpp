@@ -7,8 +7,26 @@ namespace builder {
 
 namespace {
 
-const std::string kStars(72, '*');
-const std::string kBlankBox = "*" + std::string(70, ' ') + "*";
+// Columns of a source line: statements stop short of column 70 (the last
+// ones before the sequence field are left free), names are cut to their
+// field widths, and the comment box's texts start in column 13.
+constexpr std::size_t kStatementLimit = 70;
+constexpr std::size_t kVariableNameWidth = 20;
+constexpr std::size_t kModuleNameWidth = 6;
+constexpr std::size_t kTypeKeywordWidth = 9;
+constexpr int kBoxTextColumn = 13;
+constexpr int kCallNameColumn = 20;
+// The 6 blanks of a statement's label field, a blank and the opening
+// parenthesis or the blank after the keyword: where the first name starts.
+constexpr std::size_t kStatementLead = 8;
+// "     & , ": a continuation line's lead before its first argument.
+constexpr std::size_t kContinuationLead = 9;
+constexpr int kLastTypeCode = 8;
+// The overview's line break: a carriage return in the stored text.
+constexpr std::uint8_t kCarriageReturn = 13;
+
+const std::string kStars(SourceLineWidth, '*');
+const std::string kBlankBox = "*" + std::string(SourceLineWidth - 2, ' ') + "*";
 const std::string kVariableTitle = "*" + std::string(15, ' ') + "//////" + std::string(2, ' ') +
                                    "Variable Definitions" + " " + std::string(6, '\\') + std::string(20, ' ') + "*";
 const std::string kColumnHeading = "*" + std::string(3, ' ') + "Variable_Name" + std::string(7, ' ') + "Type" +
@@ -55,17 +73,17 @@ bool Greater(std::string_view a, std::string_view b) {
 }
 
 std::string_view TypeKeywordOf(int code) {
-  return (code >= 1 && code <= 8) ? TypeKeywords[static_cast<std::size_t>(code)] : std::string_view{};
+  return (code >= 1 && code <= kLastTypeCode) ? TypeKeywords[static_cast<std::size_t>(code)] : std::string_view{};
 }
 
 std::string_view AbbreviationOf(int code) {
-  return (code >= 1 && code <= 8) ? TypeAbbreviations[static_cast<std::size_t>(code)] : std::string_view{};
+  return (code >= 1 && code <= kLastTypeCode) ? TypeAbbreviations[static_cast<std::size_t>(code)] : std::string_view{};
 }
 
 // The result type of a function module as its header and its callers'
 // declarations write it: REAL*8, INTEGER*2, CHARACTER, ...
 std::string FunctionTypeKeyword(std::int16_t moduleType) {
-  return RemoveBlanks(TypeKeywordOf(static_cast<int>(moduleType) - 2), 9);
+  return RemoveBlanks(TypeKeywordOf(static_cast<int>(moduleType) - 2), kTypeKeywordWidth);
 }
 
 std::string UpperCase(std::string text) {
@@ -97,7 +115,7 @@ std::string ArgumentName(std::string_view name) {
 
 void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs, const std::vector<Variable>& outputs,
                  std::string& out) {
-  const std::string name = RemoveBlanks(record.name, 6);
+  const std::string name = RemoveBlanks(record.name, kModuleNameWidth);
   std::string kind;
   if (record.moduleType == module_type::Main) {
     kind = HeaderKeywords[1];
@@ -106,7 +124,7 @@ void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs
   } else {
     kind = HeaderKeywords[2];
   }
-  std::size_t col = name.size() + kind.size() + 8;
+  std::size_t col = name.size() + kind.size() + kStatementLead;
   std::string line = kIndent + kind + " " + name;
   const bool hasArguments = !inputs.empty() || !outputs.empty();
   if (hasArguments) {
@@ -117,7 +135,7 @@ void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs
   for (const auto* list : {&inputs, &outputs}) {
     for (const Variable& v : *list) {
       const std::string a = ArgumentName(v.name);
-      if (a.size() + col < 70) {
+      if (a.size() + col < kStatementLimit) {
         if (!first) {
           line += ", ";
           col += 2;
@@ -127,7 +145,7 @@ void WriteHeader(const ModuleRecord& record, const std::vector<Variable>& inputs
       } else {
         Line(out, line);
         line = kContinuation + ", " + a;
-        col = a.size() + 9;
+        col = a.size() + kContinuationLead;
       }
       first = false;
     }
@@ -219,7 +237,7 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
 
   std::vector<Variable> inputs, outputs, locals;
   for (const VariableEntry& entry : record.variables) {
-    std::string name = RemoveBlanks(entry.name, 20);
+    std::string name = RemoveBlanks(entry.name, kVariableNameWidth);
     if (name.empty()) continue;
     auto& list = entry.usage == usage::Input ? inputs : entry.usage == usage::Output ? outputs : locals;
     list.push_back({std::move(name), &entry});
@@ -236,22 +254,22 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   // The comment box.
   Line(out, kStars);
   Line(out, kBlankBox);
-  Line(out, OverlayText(OverlayText(kBlankBox, "   Title: ", 3), record.title, 13));
+  Line(out, OverlayText(OverlayText(kBlankBox, "   Title: ", 3), record.title, kBoxTextColumn));
   Line(out, kBlankBox);
   const ui::FixedString<78> author(std::string(state.userName.view()) + ", " + state.officeSymbol.str());
-  Line(out, OverlayText(OverlayText(kBlankBox, "  Author: ", 3), Printable(author.view()), 13));
+  Line(out, OverlayText(OverlayText(kBlankBox, "  Author: ", 3), Printable(author.view()), kBoxTextColumn));
   Line(out, kBlankBox);
-  Line(out, OverlayText(OverlayText(kBlankBox, "    Date: ", 3), Printable(state.dateText.view()), 13));
+  Line(out, OverlayText(OverlayText(kBlankBox, "    Date: ", 3), Printable(state.dateText.view()), kBoxTextColumn));
   Line(out, kBlankBox);
 
   std::string line = OverlayText(kBlankBox, " Overview: ", 2);
-  int counter = 13;
+  int counter = kBoxTextColumn;
   for (std::uint8_t byte : record.overview) {
     if (byte == 0) break;
-    if (byte == 13) {
+    if (byte == kCarriageReturn) {
       Line(out, line);
       line = kBlankBox;
-      counter = 13;
+      counter = kBoxTextColumn;
       continue;
     }
     if (counter <= SourceLineWidth) {
@@ -273,11 +291,11 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   bool anyCall = false;
   for (int j = 1; j <= MaxModules; ++j) {
     if (!called(j)) continue;
-    Line(out, OverlayText(line, tableName(j), 20));
+    Line(out, OverlayText(line, tableName(j), kCallNameColumn));
     line = kBlankBox;
     anyCall = true;
   }
-  if (!anyCall) Line(out, OverlayText(line, " NONE", 20));
+  if (!anyCall) Line(out, OverlayText(line, " NONE", kCallNameColumn));
 
   Line(out, kBlankBox);
   Line(out, kVariableTitle);
@@ -297,7 +315,7 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   // Declarations: the slots up to the first empty one, by name, by type.
   std::vector<Variable> all;
   for (const VariableEntry& entry : record.variables) {
-    std::string name = RemoveBlanks(entry.name, 20);
+    std::string name = RemoveBlanks(entry.name, kVariableNameWidth);
     if (name.empty()) break;
     all.push_back({std::move(name), &entry});
   }
@@ -311,7 +329,7 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
     if (!called(j)) continue;
     const std::int16_t type = table.Entry(j).moduleType;
     if (type < module_type::FirstFunction || type > module_type::LastFunction) continue;
-    const std::string name = RemoveBlanks(tableName(j), 6);
+    const std::string name = RemoveBlanks(tableName(j), kModuleNameWidth);
     const std::string key = UpperCase(name);
     if (std::find(typed.begin(), typed.end(), key) != typed.end()) continue;
     typed.push_back(key);
@@ -319,15 +337,15 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
   }
   Line(out, "");
   const auto allOrder = SortByName(NamesOf(all));
-  for (int t = 1; t <= 8; ++t) {
-    const std::string kw = RemoveBlanks(TypeKeywordOf(t), 9);
-    const std::size_t first = kw.size() + 8;
+  for (int t = 1; t <= kLastTypeCode; ++t) {
+    const std::string kw = RemoveBlanks(TypeKeywordOf(t), kTypeKeywordWidth);
+    const std::size_t first = kw.size() + kStatementLead;
     std::size_t col = first;
     std::string statement = kIndent + kw + " ";
     for (int index : allOrder) {
       const Variable& v = all[static_cast<std::size_t>(index)];
       if (v.entry->varType != t) continue;
-      if (v.name.size() + col < 70) {
+      if (v.name.size() + col < kStatementLimit) {
         if (col != first) {
           statement += ", ";
           col += 2;
@@ -337,7 +355,7 @@ void GenerateModuleSource(const ModuleRecord& original, const BuilderState& stat
       } else {
         Line(out, statement);
         statement = kIndent + kw + " " + v.name;
-        col = kw.size() + 8 + v.name.size();
+        col = kw.size() + kStatementLead + v.name.size();
       }
     }
     if (col > first) {

@@ -15,6 +15,9 @@ inline constexpr std::uint16_t kBackSpace = 0x0E08;
 inline constexpr std::uint16_t kTab = 0x0F09;
 inline constexpr std::uint16_t kCtrlX = 0x2D18;
 inline constexpr std::uint16_t kF1 = 0x3B00;  // F1..F10 are 3B00h..4400h
+// F11 and F12 came with the enhanced keyboard, apart from F1..F10.
+inline constexpr std::uint16_t kF11 = 0x8500;
+inline constexpr std::uint16_t kF12 = 0x8600;
 inline constexpr std::uint16_t kHome = 0x4700;
 inline constexpr std::uint16_t kUp = 0x4800;
 inline constexpr std::uint16_t kPgUp = 0x4900;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "pc/keys.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
 
@@ -19,6 +20,21 @@ StartupVideoState g_startup;
 
 std::uint8_t U8(int v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+// The CRTC's underline-location register: the scan line the adapter draws
+// underlines on, set with each character height.
+constexpr int kCrtcUnderlineLocation = 0x14;
+// Cursor start line 20h: bit 5 set switches the cursor off.
+constexpr std::uint8_t kCursorOff = 0x20;
+// The EGA information byte's bit 0: cursor-size emulation off.
+constexpr std::uint8_t kEgaNoCursorEmulation = 1;
+// Display codes of extended keys: the scan code with bit 7 set; keypad 6 and
+// 4 with Num Lock (the programs' Shift-Right and Shift-Left) also get bit 5,
+// apart from Right and Left. Scan codes up to 58 (Caps Lock) are keys that
+// type a character and give it instead.
+constexpr std::uint8_t kLastCharacterScan = 58;
+constexpr std::uint8_t kExtendedCode = 0x80;
+constexpr std::uint8_t kShiftedArrowCode = 0x20;
+
 bool AdapterPresent() { return g_startup.egaPresent || g_startup.vgaPresent; }
 
 bool TutorialInGraphics() { return g_profile == Profile::Tutorial && g_machine->IsGraphicsMode(); }
@@ -31,7 +47,7 @@ std::uint8_t ClearAttribute() { return TutorialInGraphics() ? 0 : g_window.attri
 void ShapeWithEmulationOff(std::uint8_t start, std::uint8_t end) {
   std::uint8_t& info = g_machine->EgaInfo();
   const std::uint8_t saved = info;
-  info = static_cast<std::uint8_t>(info | 1);
+  info = static_cast<std::uint8_t>(info | kEgaNoCursorEmulation);
   g_machine->SetCursorShape(start, end);
   info = saved;
 }
@@ -43,7 +59,7 @@ void BuilderRowMode(int fontHeight, std::uint8_t rows, std::uint8_t cursorStart,
   g_machine->LoadRomFont(fontHeight);
   g_window.rows = rows;
   ShapeWithEmulationOff(cursorStart, cursorEnd);
-  g_machine->WriteCrtc(0x14, underline);
+  g_machine->WriteCrtc(kCrtcUnderlineLocation, underline);
   g_window.left = 1;
   g_window.right = 80;
   g_window.top = 1;
@@ -204,7 +220,7 @@ void InsertCursor() {
   }
 }
 
-void HideCursor() { g_machine->SetCursorShape(0x20, 0x20); }
+void HideCursor() { g_machine->SetCursorShape(kCursorOff, kCursorOff); }
 
 void RestoreCursor() {
   if (g_window.insertCursor) {
@@ -265,9 +281,9 @@ void SelectDenseRows() {
   }
   if (!AdapterPresent()) return;
   g_machine->LoadRomFont(8);
-  g_machine->EgaInfo() = static_cast<std::uint8_t>(g_machine->EgaInfo() | 1);
+  g_machine->EgaInfo() = static_cast<std::uint8_t>(g_machine->EgaInfo() | kEgaNoCursorEmulation);
   g_machine->SetCursorShape(7, 7);
-  g_machine->WriteCrtc(0x14, 0x07);
+  g_machine->WriteCrtc(kCrtcUnderlineLocation, 0x07);
   g_window.rows = g_startup.vgaPresent ? 50 : 43;
   g_window.bottom = g_window.rows;
   ClearWindow();
@@ -280,9 +296,9 @@ void SelectRows25() {
   }
   if (AdapterPresent()) {
     g_machine->LoadRomFont(14);
-    g_machine->EgaInfo() = static_cast<std::uint8_t>(g_machine->EgaInfo() & ~1);
+    g_machine->EgaInfo() = static_cast<std::uint8_t>(g_machine->EgaInfo() & ~kEgaNoCursorEmulation);
     g_machine->SetCursorShape(6, 7);
-    g_machine->WriteCrtc(0x14, 0x0D);
+    g_machine->WriteCrtc(kCrtcUnderlineLocation, 0x0D);
   }
   g_window.rows = 25;
   g_window.bottom = 25;
@@ -393,9 +409,9 @@ KeyCode PollKey() {
   if (!g_machine->KeyWaiting()) return KeyCode{0};
   const std::uint16_t word = g_machine->ReadKeyWord();
   std::uint8_t scan = U8(word >> 8);
-  if (scan <= 58) return KeyCode{U8(word)};
-  if (word == 0x4D36 || word == 0x4B34) scan = U8(scan | 0x20);
-  return KeyCode{U8(scan | 0x80)};
+  if (scan <= kLastCharacterScan) return KeyCode{U8(word)};
+  if (word == pc::key::kShiftRight || word == pc::key::kShiftLeft) scan = U8(scan | kShiftedArrowCode);
+  return KeyCode{U8(scan | kExtendedCode)};
 }
 
 KeyCode FoldCase(KeyCode key) { return (key >= 'a' && key <= 'z') ? KeyCode{U8(key - 'a' + 'A')} : key; }

@@ -55,9 +55,9 @@ class KeyStorm {
          {key::kHome, key::kUp, key::kDown, key::kLeft, key::kRight, key::kEnter, key::kGreyPlus, key::kGreyMinus})
       common_.push_back(w);
     for (char c : std::string("rR=_E+-*/,;xXzZ?")) rare_.push_back(K(c));
-    for (std::uint16_t w : {key::kEnd, key::kIns, key::kDel, key::kBackSpace, key::kEsc, key::kTab, key::kCtrlX,
-                            key::kPgUp, key::kPgDn, key::kShiftLeft, key::kShiftRight, key::AltWord('q'),
-                            key::AltWord('r'), std::uint16_t{0x8500}, std::uint16_t{0x8600}})  // F11, F12
+    for (std::uint16_t w :
+         {key::kEnd, key::kIns, key::kDel, key::kBackSpace, key::kEsc, key::kTab, key::kCtrlX, key::kPgUp, key::kPgDn,
+          key::kShiftLeft, key::kShiftRight, key::AltWord('q'), key::AltWord('r'), key::kF11, key::kF12})
       rare_.push_back(w);
     for (int n = 1; n <= 10; ++n) rare_.push_back(key::F(n));
     // The keypad with Num Lock: digits, point, divide, times, 5, Enter, =.
