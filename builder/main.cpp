@@ -2,7 +2,6 @@
 // the program file written from a structure file without one.
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -13,36 +12,19 @@
 #include "pc/machine.h"
 #include "ui/command_line.h"
 #include "ui/exit.h"
-#include "ui/runtime_error.h"
-#include "ui/screen.h"
+#include "ui/program_run.h"
 
 namespace {
 
 constexpr const char* kProgram = "stubsmith";
 
 int RunInteractive() {
-  pc::Machine machine(pc::Adapter::Ega);
-  std::unique_ptr<host::TerminalHost> terminal;
-  try {
-    terminal = host::MakeTerminalHost({kProgram});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-    return ui::kExitFailure;
-  }
-  terminal->SetRequiredSize(80, 43);
-  ui::Bind(machine, *terminal);
-  // Every way out ends here: Quit confirmed with Y (0), a run-time error
-  // (its code; the builder shows no box for it), a signal (128 + signal).
-  const ui::ProgramEnd end = ui::RunGuarded(builder::RunBuilder);
-  terminal->Shutdown();
-  // The reason of a run-time error is told on the shell's screen once the
-  // terminal is back.
-  if (!end.diagnostic.empty()) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, end.diagnostic.c_str());
-  } else if (end.code >= 200) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, ui::RunTimeErrorText(end.code).c_str());
-  }
-  return end.code;
+  // Every way out ends in RunOnTerminal: Quit confirmed with Y (0), a
+  // run-time error (its code; the builder shows no box for it, so its reason
+  // is told on the shell's screen), a signal (128 + signal).
+  return ui::RunOnTerminal(
+      {kProgram, 80, 43, true}, [] { return host::MakeTerminalHost({kProgram}); },
+      [](pc::Machine&, host::Host&) { builder::RunBuilder(); });
 }
 
 }  // namespace

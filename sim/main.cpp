@@ -1,7 +1,6 @@
 // orbit.exe: the graphic orbit simulation on a real terminal, or, with a
 // command on its command line, the batch mode for scripts.
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -11,10 +10,12 @@
 #include "pc/machine.h"
 #include "sim/batch.h"
 #include "sim/define_screen.h"
-#include "ui/runtime_error.h"
-#include "ui/screen.h"
+#include "ui/command_line.h"
+#include "ui/program_run.h"
 
 namespace {
+
+constexpr const char* kProgram = "orbit.exe";
 
 int Batch(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -22,8 +23,8 @@ int Batch(int argc, char** argv) {
       args, [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stdout); },
       [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); });
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "orbit.exe: write error\n");
-    return status == 0 ? 1 : status;
+    std::fprintf(stderr, "%s: write error\n", kProgram);
+    return status == 0 ? ui::kExitFailure : status;
   }
   return status;
 }
@@ -32,23 +33,14 @@ int Batch(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return Batch(argc, argv);
-  pc::Machine machine(pc::Adapter::Ega);
-  std::unique_ptr<host::TerminalHost> terminal;
-  try {
-    terminal = host::MakeTerminalHost({"orbit.exe"});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "orbit.exe: %s\n", e.what());
-    return 1;
-  }
-  terminal->SetRequiredSize(80, 25);
-  terminal->SetGraphicsPresenter(host::MakeTerminalGraphicsPresenter());
-  ui::Bind(machine, *terminal);
-
   // A Quit gives 0, a run-time error its code after the error box, a signal
   // 128 + signal; the exit handler has restored the start-up screen by then.
-  const ui::ProgramEnd end = ui::RunGuarded(sim::RunSimulation);
-  terminal->Present(machine);
-  terminal->Shutdown();
-  if (!end.diagnostic.empty()) std::fprintf(stderr, "orbit.exe: %s\n", end.diagnostic.c_str());
-  return end.code;
+  return ui::RunOnTerminal(
+      {kProgram, 80, 25},
+      [] {
+        std::unique_ptr<host::TerminalHost> terminal = host::MakeTerminalHost({kProgram});
+        terminal->SetGraphicsPresenterFactory(host::MakeTerminalGraphicsPresenter);
+        return terminal;
+      },
+      [](pc::Machine&, host::Host&) { sim::RunSimulation(); });
 }

@@ -4,7 +4,6 @@
 // both programs.
 #include <array>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,8 +14,7 @@
 #include "pc/machine.h"
 #include "tutor/tutorial.h"
 #include "ui/command_line.h"
-#include "ui/runtime_error.h"
-#include "ui/screen.h"
+#include "ui/program_run.h"
 
 namespace {
 
@@ -44,29 +42,24 @@ const char* const kHelp =
     "Full documentation: man orbit_tutor\n";
 
 int RunInteractive() {
-  pc::Machine machine(pc::Adapter::Ega);
-  std::unique_ptr<host::TerminalHost> terminal;
-  try {
-    terminal = host::MakeTerminalHost({kProgram});
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, e.what());
-    return ui::kExitFailure;
-  }
-  terminal->SetRequiredSize(80, 25);
-  terminal->SetGraphicsPresenterFactory(host::MakeTerminalGraphicsPresenter);
-  ui::Bind(machine, *terminal);
-  host::ChildProcessLauncher launcher(*terminal, machine);
-  tutor::SetSimulationLauncher(&launcher);
-
-  // Every way out ends here: a confirmed Quit (0), a run-time error (its
-  // code, after the error box), a signal (128 + signal). The exit handlers
-  // have restored the start-up screen by then.
-  const ui::ProgramEnd end = ui::RunGuarded(tutor::RunTutorial);
-  tutor::SetSimulationLauncher(nullptr);
-  terminal->Present(machine);
-  terminal->Shutdown();
-  if (!end.diagnostic.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, end.diagnostic.c_str());
-  return end.code;
+  // Every way out ends in RunOnTerminal: a confirmed Quit (0), a run-time
+  // error (its code, after the error box), a signal (128 + signal). The exit
+  // handlers have restored the start-up screen by then.
+  return ui::RunOnTerminal(
+      {kProgram, 80, 25},
+      [] {
+        std::unique_ptr<host::TerminalHost> terminal = host::MakeTerminalHost({kProgram});
+        terminal->SetGraphicsPresenterFactory(host::MakeTerminalGraphicsPresenter);
+        return terminal;
+      },
+      [](pc::Machine& machine, host::Host& terminal) {
+        host::ChildProcessLauncher launcher(terminal, machine);
+        tutor::SetSimulationLauncher(&launcher);
+        struct Unset {
+          ~Unset() { tutor::SetSimulationLauncher(nullptr); }
+        } unset;
+        tutor::RunTutorial();
+      });
 }
 
 }  // namespace
