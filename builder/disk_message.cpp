@@ -8,14 +8,14 @@ namespace builder {
 ui::KeyCode DiskMessageBox(std::string_view first, std::string_view second) {
   ui::Beep();
   const ui::SavedRect saved(20, 20, 60, 27);
-  ui::SetColors(ui::color::White, ui::color::Red);
+  ui::SetColors(ui::role::Alert);
   const ui::Frame frame = ui::GetWindowFrame();
   ui::OpenBox(20, 20, 60, 27);
   ui::WriteCentred(2, first);
   ui::WriteCentred(4, second);
   const ui::KeyCode key = ui::ReadKey();
   ui::SetWindowInside(frame);
-  ui::SetColors(ui::color::White, ui::color::Blue);
+  ui::SetColors(ui::role::Window);
   return key;
 }
 

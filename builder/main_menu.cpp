@@ -18,7 +18,7 @@ namespace {
 
 // Asks before leaving; false (and Help highlighted) on any key but Y.
 bool ConfirmQuit(std::int16_t& selection) {
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   OpenBox(5, 6, 75, 13);
   ReverseVideo();
   WriteCentred(1, "***WARNING*** You Are About to EXIT the Program ***WARNING***");
@@ -28,7 +28,7 @@ bool ConfirmQuit(std::int16_t& selection) {
   const KeyCode key = ReadKey();
   if (key == 'Y' || key == 'y') return true;
   selection = 3;
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   SetFullWindow();
   MoveCursor(1, 6);
   ClearToWindowEnd();
@@ -38,7 +38,7 @@ bool ConfirmQuit(std::int16_t& selection) {
 }  // namespace
 
 void ShowBuilderHelp() {
-  SetColors(color::White, color::Cyan);
+  SetColors(role::Help);
   OpenBox(1, 5, 80, 22);
   WriteCentred(1, "This program is designed to assist the FORTRAN programmer with the task of");
   WriteCentred(2, "constructing and documenting a FORTRAN program. It produces a program");
@@ -52,14 +52,14 @@ void ShowBuilderHelp() {
   WriteCentred(13, "Select <P>rogram to Perform #2");
   WriteCentred(15, "Hit any Key to Continue");
   ReadKey();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   SetFullWindow();
   ClearArea(1, 5, 80, 22);
 }
 
 void EndProgram() {
   SelectTextPage(0);
-  SetColors(color::LightGrey, color::Black);
+  SetColors(role::Plain);
   NormalCursor();
   RestoreCursor();
   ConsoleOutput.Close();
@@ -75,7 +75,7 @@ void RunBuilder() {
   ShowBuilderIntroduction();
   BuilderState& state = State();
   AskUserIdentity(state.userName, state.officeSymbol, state.dateText);
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   SetFullWindow();
   ClearWindow();
   SetUpModuleStore();

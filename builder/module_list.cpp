@@ -242,7 +242,7 @@ void EditModuleTypes(std::int16_t count) {
 
 void ChooseFunctionType(std::int16_t& moduleType) {
   const SavedRect saved(39, 12, 79, 25);
-  SetColors(color::Blue, color::LightGrey);
+  SetColors(role::Chosen);
   const Frame kept = GetWindowFrame();
   OpenBox(39, 12, 79, 25);
   WriteCentred(1, "Select The Function Type");
@@ -259,7 +259,7 @@ void ChooseFunctionType(std::int16_t& moduleType) {
       {CharKey('R'), CharKey('D'), CharKey('I'), CharKey('S'), CharKey('C'), CharKey('L'), CharKey('Z'), CharKey('X')});
   moduleType = FunctionTypeForLetter(static_cast<char>(key));
   SetWindowInside(kept);
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
 }
 
 void SelectModule(std::int16_t count) {
@@ -281,7 +281,7 @@ void SelectModule(std::int16_t count) {
 }
 
 void ShowStructureHelp() {
-  SetColors(color::Black, color::Cyan);
+  SetColors(role::Instructions);
   OpenBox(20, 8, 75, 23);
   ReverseVideo();
   WriteCentred(1, " PROGRAM STRUCTURE DEFINITION ");
@@ -295,7 +295,7 @@ void ShowStructureHelp() {
   WriteCentred(11, "Use <S>elect Module to do #2");
   WriteCentred(13, "Hit any Key to Continue");
   ReadKey();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   ClearArea(20, 8, 75, 23);
   SetFullWindow();
 }

@@ -36,9 +36,9 @@ void AskField(std::string_view prompt, std::string_view echo, FixedString<78>& v
 }  // namespace
 
 void ShowBuilderIntroduction() {
-  SetColors(color::LightGrey, color::Black);
+  SetColors(role::Plain);
   ClearWindow();
-  SetColors(color::White, color::Cyan);
+  SetColors(role::Help);
   OpenBox(1, 4, 80, 22);
   const struct {
     int row;
@@ -63,19 +63,19 @@ void ShowBuilderIntroduction() {
     Write(line.text);
   }
   SetFullWindow();
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   MoveCursor(1, 24);
   Write("*** Hit any Key to Continue *** ");
   ReadKey();
 }
 
 void AskUserIdentity(FixedString<78>& userName, FixedString<78>& officeSymbol, FixedString<78>& dateText) {
-  SetColors(color::Black, color::Cyan);
+  SetColors(role::Instructions);
   OpenBox(1, 24, 80, 28);
   WriteCentred(1, "You will be prompted for your Name and Office Symbol.");
   WriteCentred(2, "This information will be used in your Program Documentation");
   WriteCentred(3, "Block...  Please be precise.  Thank You");
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   SetFullWindow();
   OpenBox(1, 30, 80, 35);
   userName = "";
@@ -120,7 +120,7 @@ void SetUpModuleStore() {
     SetFullWindow();
     return;
   }
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   Beep();
   OpenBox(15, 6, 65, 11);
   WriteCentred(1, "There is NOT Enough Memory to Run Program");

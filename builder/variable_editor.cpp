@@ -348,7 +348,7 @@ void EditVariableNames(ModuleRecord& record, std::int16_t& count) {
                     {9, "Hit Keypad <-> Key"},
                     {12, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
 
   for (;;) {
     KeyCode key = kc::kGreyPlus;
@@ -422,7 +422,7 @@ void EditVariableTypes(ModuleRecord& record, std::int16_t count) {
                     {12, "X = Double Precision COMPLEX "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   ChooseByLetter(list, count, "RDISLCZX",
                  [&](char letter) { Slot(record, list.cur).varType = FortranTypeForLetter(letter); });
   list.End();
@@ -446,7 +446,7 @@ void EditVariableUsage(ModuleRecord& record, std::int16_t count) {
                     {12, "                     in Module "},
                     {14, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   ChooseByLetter(list, count, "IOL", [&](char letter) { Slot(record, list.cur).usage = UsageForLetter(letter); });
   list.End();
 }
@@ -461,7 +461,7 @@ void EditVariableDescriptions(ModuleRecord& record, std::int16_t count) {
                     {3, "Hit <RETURN> and Edit Description"},
                     {5, "Hit <HOME> to Return to Menu"}});
   list.SetWindow();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   for (;;) {
     list.WriteField(true);
     const KeyCode key = AwaitKey({kc::kEnter, kc::kUp, kc::kDown, kc::kHome});

@@ -63,20 +63,20 @@ constexpr Line kLearnHelp[] = {
 }  // namespace
 
 void ShowIntroduction() {
-  SetColors(color::White, color::Cyan);
+  SetColors(role::Help);
   OpenBox(1, 2, 80, 22);
   WriteLines(kIntroduction);
   SetFullWindow();
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   MoveCursor(1, 25);
   Write("*** Hit any Key to Continue *** ");
   ReadKey();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   ClearWindow();
 }
 
 void ShowMainHelp() {
-  SetColors(color::White, color::Cyan);
+  SetColors(role::Help);
   SaveRows(5, 19);
   OpenBox(10, 5, 70, 19);
   WriteCentred(1, " This program is designed to teach and demonstrate the ");
@@ -85,23 +85,23 @@ void ShowMainHelp() {
   WriteCentred(7, " To Demonstrate what you know about orbits, Select <R> ");
   // After a failed launch the memory advice stands out: red on colour 7,
   // which the tutorial's palette shows as bright yellow.
-  if (LastLaunchError() != 0) SetColors(color::Red, color::LightGrey);
+  if (LastLaunchError() != 0) SetColors(role::Failure);
   WriteCentred(9, "  If There is Not Enough Memory to Run Deziv then Quit ");
   WriteCentred(10, "        this Program and Execute Deziv from DOS        ");
   WriteCentred(12, "Hit any Key to Continue");
   ReadKey();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   SetFullWindow();
   RestoreRows(5);
 }
 
 void ShowLearnHelp() {
-  SetColors(color::White, color::Cyan);
+  SetColors(role::Help);
   OpenBox(1, 6, 80, 25);
   WriteLines(kLearnHelp);
   ReadKey();
   SetFullWindow();
-  SetColors(color::White, color::Blue);
+  SetColors(role::Window);
   MoveCursor(1, 6);
   ClearToWindowEnd();
 }

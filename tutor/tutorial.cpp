@@ -51,7 +51,7 @@ GraphicsScreens& Screens() { return g_screens; }
 void ResetScreens() { g_screens = DefaultScreens(); }
 
 bool ConfirmQuit() {
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   OpenBox(5, 6, 75, 11);
   ReverseVideo();
   WriteCentred(1, "***WARNING*** You Are About to EXIT the Program ***WARNING***");
@@ -153,7 +153,7 @@ void RunTutorial() {
           quit = true;
         } else {
           selection = 3;
-          SetColors(color::White, color::Blue);
+          SetColors(role::Window);
           SetFullWindow();
           MoveCursor(1, 6);
           ClearToWindowEnd();

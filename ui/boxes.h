@@ -31,6 +31,11 @@ void OpenBox(int left, int top, int right, int bottom);
 void OpenTitledBox(int top, int left, std::uint8_t frameForeground, std::uint8_t frameBackground,
                    std::string_view title, int innerHeight, int innerWidth, std::uint8_t textForeground,
                    std::uint8_t textBackground);
+inline void OpenTitledBox(int top, int left, ColourPair frame, std::string_view title, int innerHeight, int innerWidth,
+                          ColourPair text) {
+  OpenTitledBox(top, left, frame.foreground, frame.background, title, innerHeight, innerWidth, text.foreground,
+                text.background);
+}
 void WriteCentred(int row, std::string_view text);
 
 // Fills a bar: labels and summaries in pairs, at most 12.

@@ -75,7 +75,7 @@ std::string RunTimeErrorText(int code) {
 void ShowRunTimeError() {
   std::string text = RunTimeErrorText(ExitCode());
   if (text.size() > 78) text.resize(78);
-  OpenTitledBox(6, 1, color::Yellow, color::Black, " ERROR ", 2, 78, color::White, color::Red);
+  OpenTitledBox(6, 1, role::AlertFrame, " ERROR ", 2, 78, role::Alert);
   WriteCentred(1, text);
   WriteCentred(2, " Hit Any Key ");
   ReadKey();

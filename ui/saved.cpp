@@ -36,7 +36,7 @@ std::size_t BandOffset(int firstRow) {
 [[noreturn]] void OutOfMemoryStop() {
   Beep();
   SetFullWindow();
-  SetColors(color::White, color::Red);
+  SetColors(role::Alert);
   ClearWindow();
   MoveCursor(24, 6);
   Write(" Not Enough Memory to Continue ");
@@ -99,7 +99,7 @@ void MessageBox(std::string_view text) {
   SetFullWindow();
   const int left = 40 - w / 2;
   SaveRows(6, 9);
-  OpenTitledBox(6, left, color::Yellow, color::Black, " ERROR ", 2, w + 2, color::White, color::Red);
+  OpenTitledBox(6, left, role::AlertFrame, " ERROR ", 2, w + 2, role::Alert);
   WriteCentred(1, text);
   WriteCentred(2, " Hit Any Key ");
   ReadKey();

@@ -118,7 +118,7 @@ void InitScreen(Profile profile) {
     g_startup.startAttribute = U8(g_machine->ReadCharAttr(g_startup.startPage) >> 8);
     ConsoleOutput.Open();
     SelectTextPage(0);
-    SetColors(color::LightGrey, color::Black);
+    SetColors(role::Plain);
     SelectRows25();
     SetFullWindow();
     g_window.insertCursor = false;

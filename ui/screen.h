@@ -40,6 +40,29 @@ inline constexpr std::uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4,
                               LightMagenta = 13, Yellow = 14, White = 15;
 }  // namespace color
 
+// The colours as the screens use them: each pair is a role, named once.
+struct ColourPair {
+  std::uint8_t foreground, background;
+};
+namespace role {
+// The working screen: its text, boxes, fields and command bars.
+inline constexpr ColourPair Window{color::White, color::Blue};
+// A refusal, a warning, an error and the prompts that wait for a key.
+inline constexpr ColourPair Alert{color::White, color::Red};
+// The frame and title of an error box.
+inline constexpr ColourPair AlertFrame{color::Yellow, color::Black};
+// Help boxes and the introductions.
+inline constexpr ColourPair Help{color::White, color::Cyan};
+// Instruction boxes beside an editor.
+inline constexpr ColourPair Instructions{color::Black, color::Cyan};
+// The plain screen of the operating system the programs start and end on.
+inline constexpr ColourPair Plain{color::LightGrey, color::Black};
+// The chosen item of a list.
+inline constexpr ColourPair Chosen{color::Blue, color::LightGrey};
+// A failure named inside a help box.
+inline constexpr ColourPair Failure{color::Red, color::LightGrey};
+}  // namespace role
+
 struct TextWindow {
   std::uint8_t top = 1, bottom = 25, left = 1, right = 80;
   std::uint8_t foreground = 0, background = 0, attribute = 0;
@@ -72,6 +95,7 @@ StartupVideoState& StartupState();
 
 // Colours.
 void SetColors(std::uint8_t foreground, std::uint8_t background);
+inline void SetColors(ColourPair pair) { SetColors(pair.foreground, pair.background); }
 std::pair<std::uint8_t, std::uint8_t> GetColors();
 void ReverseVideo();
 void NormalVideo();
