@@ -13,10 +13,10 @@ using testing_support::ScreenFixture;
 
 namespace {
 
-const std::string kH(1, kBoxHorizontal);
+// n horizontal lines of a box, as the screen shows them.
 std::string Hs(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += kH;
+  for (int i = 0; i < n; ++i) s += "─";
   return s;
 }
 
@@ -43,9 +43,9 @@ TEST_F(Builder, ExplanationBoxBordersAndNoScroll) {
   MoveCursor(1, 4);
   Write("below");
   DrawExplanationBox();
-  EXPECT_EQ(Row(1), std::string(1, kBoxTopLeft) + Hs(28) + " COMMAND EXPLANATION " + Hs(29) + kBoxTopRight);
-  EXPECT_EQ(Row(2), std::string(1, kBoxVertical) + std::string(78, ' ') + kBoxVertical);
-  EXPECT_EQ(Row(3), std::string(1, kBoxBottomLeft) + Hs(78) + kBoxBottomRight);
+  EXPECT_EQ(TextRow(1), "┌" + Hs(28) + " COMMAND EXPLANATION " + Hs(29) + "┐");
+  EXPECT_EQ(TextRow(2), "│" + std::string(78, ' ') + "│");
+  EXPECT_EQ(TextRow(3), "└" + Hs(78) + "┘");
   EXPECT_EQ(Row(4, 1, 5), "below");
   EXPECT_EQ(Attr(30, 1), 0x71);
   EXPECT_EQ(Attr(29, 1), 0x1F);
@@ -55,18 +55,18 @@ TEST_F(Builder, BoxInTheBottomRightCellDoesNotScroll) {
   MoveCursor(1, 1);
   Write("top");
   DrawBox(70, 40, 80, 43);
-  EXPECT_EQ(Char(80, 43), kBoxBottomRight);
+  EXPECT_EQ(TextRow(43, 80, 80), "┘");
   EXPECT_EQ(Row(1, 1, 3), "top");
 }
 
 TEST_F(Builder, NarrowBoxes) {
   DrawBox(10, 10, 11, 13);  // corners and verticals only
-  EXPECT_EQ(Row(10, 10, 11), std::string(1, kBoxTopLeft) + kBoxTopRight);
-  EXPECT_EQ(Row(11, 10, 11), std::string(2, kBoxVertical));
-  EXPECT_EQ(Row(13, 10, 11), std::string(1, kBoxBottomLeft) + kBoxBottomRight);
+  EXPECT_EQ(TextRow(10, 10, 11), "┌┐");
+  EXPECT_EQ(TextRow(11, 10, 11), "││");
+  EXPECT_EQ(TextRow(13, 10, 11), "└┘");
   DrawBox(20, 20, 25, 21);  // the two border rows only
-  EXPECT_EQ(Row(20, 20, 25), std::string(1, kBoxTopLeft) + Hs(4) + kBoxTopRight);
-  EXPECT_EQ(Row(21, 20, 25), std::string(1, kBoxBottomLeft) + Hs(4) + kBoxBottomRight);
+  EXPECT_EQ(TextRow(20, 20, 25), "┌────┐");
+  EXPECT_EQ(TextRow(21, 20, 25), "└────┘");
   EXPECT_EQ(Row(22, 20, 25), std::string(6, ' '));
 }
 
@@ -201,8 +201,8 @@ TEST_F(Builder, CommandSelectionHelpPanel) {
   EXPECT_NE(Row(7).find("COMMAND SELECTION HELP"), std::string::npos);
   EXPECT_NE(Row(9).find("Move Highlight using \"<--\" or \"-->\" Keys"), std::string::npos);
   EXPECT_NE(Row(16).find("The <Q>uit Option can also be Activated by the <HOME> Key"), std::string::npos);
-  EXPECT_EQ(Char(5, 6), kBoxTopLeft);
-  EXPECT_EQ(Char(75, 17), kBoxBottomRight);
+  EXPECT_EQ(TextRow(6, 5, 5), "┌");
+  EXPECT_EQ(TextRow(17, 75, 75), "┘");
   EXPECT_EQ(Window().bottom, 43);  // full window again
 }
 

@@ -53,8 +53,8 @@ TEST_F(TutorialSaved, MessageBoxLayoutAndRestore) {
   host::HeadlessHost peek;
   ui::Bind(machine, peek);
   EXPECT_THROW(MessageBox("12345"), host::Interrupted);
-  EXPECT_EQ(Char(30, 6), kBoxTopLeft);
-  EXPECT_EQ(Char(53, 9), kBoxBottomRight);
+  EXPECT_EQ(TextRow(6, 30, 30), "┌");
+  EXPECT_EQ(TextRow(9, 53, 53), "┘");
   EXPECT_EQ(Row(6, 38, 44), " ERROR ");
   EXPECT_EQ(Attr(30, 6), 0x0E);
   EXPECT_EQ(Attr(31, 7), 0x4F);
@@ -118,8 +118,8 @@ TEST_F(TutorialSaved, RunTimeErrorBox) {
   EXPECT_EQ(Row(7, col, col + static_cast<int>(text.size()) - 1), text);
   EXPECT_NE(Row(8).find(" Hit Any Key "), std::string::npos);
   EXPECT_EQ(Row(6, 37, 43), " ERROR ");
-  EXPECT_EQ(Char(1, 6), kBoxTopLeft);
-  EXPECT_EQ(Char(80, 9), kBoxBottomRight);
+  EXPECT_EQ(TextRow(6, 1, 1), "┌");
+  EXPECT_EQ(TextRow(9, 80, 80), "┘");
   EXPECT_EQ(Attr(1, 6), 0x0E);
   EXPECT_EQ(Attr(2, 7), 0x4F);
   SetExitCode(0);
