@@ -96,6 +96,20 @@ TEST(BuilderCommandLine, ModesAndUsageErrors) {
   }
 }
 
+TEST(BuilderCommandLine, HelpNamesEveryExitStatusOnLinesThatFitATerminal) {
+  std::string help = builder::BuilderHelpText();
+  for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+    end = help.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 79u) << help.substr(at, end - at);
+  }
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  for (const char* status : {"0 when the file was written", "2 on a usage error", "1 when the terminal cannot be used",
+                             "128 + N when signal N ends it", "run-time error (200 and up)"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
+  }
+}
+
 TEST(BuilderCommandLine, GenerateRequestTakesTheValues) {
   const std::vector<const char*> args = {"--gen",        "in/A.STR",           "--user=a. programmer",
                                          "--office=xyz", "--output=out/B.FOR", "--date=03/05/1991"};
