@@ -12,7 +12,11 @@ namespace {
 
 // The name getopt_long puts before its messages; taken off again, as the
 // caller adds the program's own.
+constexpr std::string_view kParserName = "option-parser";
 constexpr std::string_view kMessagePrefix = "option-parser: ";
+// getopt_long's value for the option at index i of the specs: clear of the
+// '?' and ':' it returns for errors.
+constexpr int kFirstOptionValue = 0x100;
 
 // getopt_long's message text, without the prefix and the line end.
 std::string MessageOf(std::string text) {
@@ -37,8 +41,8 @@ std::optional<std::string> ParsedCommandLine::Value(std::string_view name) const
 ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<const OptionSpec> specs) {
   ParsedCommandLine parsed;
   // getopt_long permutes its argument vector and needs NUL-ended names:
-  // both are copies here. An option's value is its index in specs.
-  std::vector<std::string> text = {std::string(kMessagePrefix.substr(0, kMessagePrefix.size() - 2))};
+  // both are copies here.
+  std::vector<std::string> text = {std::string(kParserName)};
   for (const char* arg : args) text.emplace_back(arg != nullptr ? arg : "");
   std::vector<char*> argv;
   for (std::string& arg : text) argv.push_back(arg.data());
@@ -47,8 +51,8 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<
   for (const OptionSpec& spec : specs) names.emplace_back(spec.name);
   std::vector<option> longOptions;
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    longOptions.push_back(
-        {names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr, static_cast<int>(i)});
+    longOptions.push_back({names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr,
+                           kFirstOptionValue + static_cast<int>(i)});
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -59,19 +63,19 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<
   FILE* const caught = open_memstream(&messages, &messagesSize);
   FILE* const realStderr = stderr;
   if (caught != nullptr) stderr = caught;
-  optind = 0;  // a full new start, as each parse is
-  opterr = 1;
+  optind = 0;                          // a full new start, as each parse is
+  opterr = caught != nullptr ? 1 : 0;  // uncaught, its message would name no program
   const int argc = static_cast<int>(text.size());
   for (;;) {
     const int found = getopt_long(argc, argv.data(), "", longOptions.data(), nullptr);
     if (found == -1) break;
-    if (found < 0 || static_cast<std::size_t>(found) >= specs.size()) {
+    if (found < kFirstOptionValue || static_cast<std::size_t>(found - kFirstOptionValue) >= specs.size()) {
       // "--=X" names no option; getopt_long would call it the start of every name.
       const std::string_view given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
       parsed.error = given.starts_with("--=") ? "unrecognized option '" + std::string(given) + "'" : "?";
       break;
     }
-    const auto index = static_cast<std::size_t>(found);
+    const auto index = static_cast<std::size_t>(found - kFirstOptionValue);
     parsed.options.push_back({names[index], specs[index].takesValue && optarg != nullptr ? optarg : ""});
   }
   if (caught != nullptr) {
@@ -82,7 +86,8 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<
     parsed.error = messages != nullptr && *messages != '\0' ? MessageOf(messages) : "invalid option";
   std::free(messages);
   if (parsed.error.empty()) {
-    for (int i = optind; i < argc; ++i) parsed.operands.push_back(text[static_cast<std::size_t>(i)]);
+    // In argv's order, which getopt_long has permuted: the operands last.
+    for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
   }
   return parsed;
 }
