@@ -280,16 +280,6 @@ class PosixFileWriter : public FileWriter {
   bool failed_ = false;
 };
 
-std::optional<std::vector<std::uint8_t>> FileService::ReadUpTo(std::string_view path, std::size_t limit) {
-  auto reader = OpenForReading(path);
-  if (!reader) return std::nullopt;
-  std::vector<std::uint8_t> bytes(limit);
-  const auto n = reader->Read(bytes);
-  if (!reader->Close() || !n) return std::nullopt;
-  bytes.resize(*n);
-  return bytes;
-}
-
 bool PosixFileService::Exists(std::string_view path) {
   struct stat st {};
   return ShortPath(PathOf(path)).Stat(st) == 0;

@@ -70,7 +70,7 @@ class FileService {
   // to its end or to the limit, whichever comes first, so that an endless
   // input costs no more than the limit. A pipe's slow writer is waited for;
   // a FIFO without a writer reads as empty. nullopt when it cannot be read.
-  virtual std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit);
+  virtual std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit) = 0;
   // nullptr when the file cannot be created (no such directory, no right to
   // write there, a read-only file, a directory) or when the name stands for
   // something that is not a regular file. Temporary files of earlier writes
@@ -99,7 +99,7 @@ class PosixFileService : public FileService {
   FileKind KindOf(std::string_view path) override;
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
   std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) override;
-  // Also takes a path longer than the system's limit for one name.
+  // Like Exists and KindOf, also takes a path longer than PATH_MAX.
   std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit) override;
   std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) override;
   bool Remove(std::string_view path) override;
