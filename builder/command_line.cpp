@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,14 @@ std::string CheckIdentity(std::string_view option, std::string_view value, std::
   return "";
 }
 
+// The most a structure file holds: a record for each module the builder
+// can lay out (30 x 5,436 = 163,080 bytes).
+constexpr std::size_t kLargestStructureFile = static_cast<std::size_t>(MaxModules) * RecordSize;
+static_assert(kLargestStructureFile == 163'080, "the refusal's message names the bound");
+
+// The name "-" stands for the standard input or output, as tools take it.
+constexpr std::string_view kStandardStream = "-";
+
 BuilderCommand UsageError(std::string message) {
   BuilderCommand command;
   command.mode = BuilderCommand::Mode::UsageError;
@@ -87,6 +96,13 @@ BuilderCommand ParseBuilderCommandLine(std::span<const char* const> args) {
     if (command.mode != BuilderCommand::Mode::Interactive) return command;
   }
   if (!parsed.error.empty()) return UsageError(parsed.error);
+  // One run writes one file from one layout: a second value is a mistake,
+  // not a choice.
+  for (auto it = parsed.options.begin(); it != parsed.options.end(); ++it) {
+    if (std::any_of(parsed.options.begin(), it, [&](const ui::GivenOption& o) { return o.name == it->name; })) {
+      return UsageError("--" + it->name + " is given twice");
+    }
+  }
   if (!parsed.operands.empty()) return UsageError("extra operand '" + parsed.operands.front() + "'");
   if (parsed.options.empty()) return BuilderCommand{};
   if (!parsed.Has("generate")) {
@@ -128,13 +144,15 @@ std::string BuilderHelpText() {
          "of at least 80 columns and 43 rows.\n"
          "\n"
          "      --generate=FILE.STR  write the program file for the structure file\n"
-         "                             FILE.STR, without the terminal\n"
+         "                             FILE.STR (- for standard input), without the\n"
+         "                             terminal\n"
          "      --user=NAME          the author's name in the documentation boxes\n"
          "                             (required; at most 50 characters)\n"
          "      --office=SYMBOL      the author's office symbol (required; at most 40\n"
          "                             characters)\n"
          "      --output=FILE.FOR    the program file to write (default NEW.FOR in the\n"
-         "                             current directory); an old file is replaced\n"
+         "                             current directory; - for standard output); an\n"
+         "                             old file is replaced\n"
          "      --date=M/D/YYYY      the date in the documentation boxes (default today)\n"
          "      --help               display this help and exit\n"
          "      --version            output version information and exit\n"
@@ -143,9 +161,11 @@ std::string BuilderHelpText() {
          "x followed by a digit (x1F stays x1F).\n"
          "\n"
          "Exit status of --generate: 0 when the file was written, 1 when the\n"
-         "structure file could not be read or the program file not written (nothing\n"
-         "is written then), 2 on a usage error. The interactive builder ends with 0,\n"
-         "or with the code of a run-time error (200 and up).\n"
+         "structure file could not be read (missing, empty, cut short or longer than\n"
+         "30 records) or the program file not written (nothing is written then), 2 on\n"
+         "a usage error (an option given twice among them). The interactive builder\n"
+         "ends with 0, 1 when the terminal cannot be used, 128 + N when signal N ends\n"
+         "it, or with the code of a run-time error (200 and up).\n"
          "\n"
          "Full documentation: man stubsmith\n";
 }
@@ -168,16 +188,36 @@ int RunGenerate(const GenerateRequest& request, std::string& message) {
     state->dateText = FormatDate(today.year, today.month, today.day);
   }
 
-  const std::optional<std::vector<std::uint8_t>> bytes = host::Files().ReadWhole(input);
+  // Read with a bound, so that an endless or huge input (a device, a
+  // sparse file) costs no more memory than the largest structure file.
+  const bool fromStdin = input == kStandardStream;
+  const std::string inputName = fromStdin ? "standard input" : input;
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      host::Files().ReadUpTo(fromStdin ? "/dev/stdin" : input, kLargestStructureFile + 1);
   if (!bytes) {
-    message = input + (host::Files().Exists(input) ? ": cannot be read\n" : ": no such file\n");
+    message = inputName + (fromStdin || host::Files().Exists(input) ? ": cannot be read\n" : ": no such file\n");
+    return ui::kExitFailure;
+  }
+  if (bytes->empty()) {
+    message = inputName + ": is empty: no module to write; nothing written\n";
+    return ui::kExitFailure;
+  }
+  if (bytes->size() > kLargestStructureFile) {
+    message = inputName + ": not a structure file: longer than 30 records (163,080 bytes); nothing written\n";
     return ui::kExitFailure;
   }
   if (LoadStructure(state->modules, *bytes).failed) {
-    message = input + ": not a structure file: its last record is cut short; nothing written\n";
+    message = inputName + ": not a structure file: its last record is cut short; nothing written\n";
     return ui::kExitFailure;
   }
   const std::string text = GenerateProgramSource(*state);
+  if (output == kStandardStream) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      message = "standard output: write error\n";
+      return ui::kExitFailure;
+    }
+    return ui::kExitSuccess;
+  }
 
   switch (host::Files().KindOf(output)) {
     case host::FileKind::Special:

@@ -180,7 +180,10 @@ void ChangeDirectory(int firstRow) {
 }
 
 std::string ReadConsoleLine() {
-  const auto [column, row] = GetCursor();
+  // Plain names, not a structured binding: the lambda below captures them.
+  const std::pair<int, int> cursor = GetCursor();
+  const int column = cursor.first;
+  const int row = cursor.second;
   const TextWindow& w = Window();
   const int room = std::max(0, w.right - (w.left + column - 1));
   std::string line;

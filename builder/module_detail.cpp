@@ -28,11 +28,33 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-// The interface editor's copy of the module list box stands 27 columns to the
-// right of the original and, as long as the screen has room, 10 rows lower;
-// a longer list is moved up just enough to end on the last row.
-int CallListTop(int count) { return std::min(16, 43 - (count + 4)); }
-int CallListBottom(int count) { return CallListTop(count) + count + 4; }
+// Where the interface editor's boxes stand for a list of count modules: the
+// copy of the module list box (15 columns), the Calls box (9 columns), both
+// count + 5 rows from top with their titles on the row above, and the
+// instruction box on rows 1..13.
+struct CallLayout {
+  int listLeft;
+  int callsLeft;
+  int top;
+  int instructionsLeft;
+  int instructionsRight;
+  int boxRows;
+  int bottom() const { return top + boxRows - 1; }
+};
+
+constexpr int kLastRow = 43;
+constexpr int kInstructionsBottom = 13;
+
+// As designed, the copy stands 27 columns to the right of the original and
+// 10 rows lower. A list too long for that is moved up just enough to end on
+// the last row; one that would then reach into the instructions (more than
+// 24 modules) stands at the left edge instead, the instructions beside it.
+CallLayout CallListLayout(int count) {
+  const int rows = count + 5;
+  const int top = std::min(16, kLastRow - rows + 1);
+  if (top - 1 > kInstructionsBottom) return {28, 44, top, 13, 67, rows};
+  return {1, 17, top, 27, 80, rows};
+}
 
 // A window of the given width on which a text longer than it shows only the
 // part that fits.
@@ -175,7 +197,8 @@ void LinesToOverview(ModuleRecord& record, std::unique_ptr<PageLines>& buffer, s
 void EditModuleCalls(ModuleRecord& record) {
   ModuleTable& table = Table();
   const int count = ModuleCount();
-  const int top = CallListTop(count), bottom = CallListBottom(count);
+  const CallLayout layout = CallListLayout(count);
+  const int top = layout.top, bottom = layout.bottom();
   const Frame kept = GetWindowFrame();
   // The module list of page 0, copied onto page 2 beside the calls.
   SavedRegion list;
@@ -184,9 +207,7 @@ void EditModuleCalls(ModuleRecord& record) {
   SetFullWindow();
   ClearWindow();
 
-  // The instructions first: a list too long for the rows below them is
-  // drawn over their lower part rather than off the screen.
-  ShowInstructions(13, 1, 67, 13,
+  ShowInstructions(layout.instructionsLeft, 1, layout.instructionsRight, kInstructionsBottom,
                    {{1, "Select Support Modules"},
                     {3, "To ADD a Module to Call List (On Right):"},
                     {4, "Highlight Module Name on Left With Up/Down Keys"},
@@ -196,18 +217,20 @@ void EditModuleCalls(ModuleRecord& record) {
                     {9, "Then Hit KeyPad <-> Key"},
                     {11, "Hit <HOME> to Return to Menu"}});
 
-  RestoreRect(28, top, 42, bottom, list);
+  const int listRight = layout.listLeft + 14, callsRight = layout.callsLeft + 8;
+  RestoreRect(layout.listLeft, top, listRight, bottom, list);
   ReverseVideo();
-  MoveCursor(29, top - 1);
+  MoveCursor(layout.listLeft + 1, top - 1);
   Write(" Select From ");
-  MoveCursor(45, top - 1);
+  MoveCursor(layout.callsLeft + 1, top - 1);
   Write(" Calls ");
   NormalVideo();
 
-  OpenBox(44, top, 52, bottom);
+  OpenBox(layout.callsLeft, top, callsRight, bottom);
   ShowCallList(record);
 
-  SetWindowInside(28, static_cast<std::uint8_t>(top), 42, static_cast<std::uint8_t>(bottom));
+  SetWindowInside(static_cast<std::uint8_t>(layout.listLeft), static_cast<std::uint8_t>(top),
+                  static_cast<std::uint8_t>(listRight), static_cast<std::uint8_t>(bottom));
   const std::string_view self = TrimTrailingBlanks(record.name.view());
   int index = 1;
   for (;;) {
@@ -256,9 +279,11 @@ void EditModuleCalls(ModuleRecord& record) {
 void ShowCallList(const ModuleRecord& record) {
   const ModuleTable& table = Table();
   const int count = ModuleCount();
-  const int top = CallListTop(count), bottom = CallListBottom(count);
+  const CallLayout layout = CallListLayout(count);
+  const int top = layout.top, bottom = layout.bottom();
   const Frame kept = GetWindowFrame();
-  SetWindowInside(44, static_cast<std::uint8_t>(top), 52, static_cast<std::uint8_t>(bottom));
+  SetWindowInside(static_cast<std::uint8_t>(layout.callsLeft), static_cast<std::uint8_t>(top),
+                  static_cast<std::uint8_t>(layout.callsLeft + 8), static_cast<std::uint8_t>(bottom));
   ClearWindow();
   const int rows = bottom - top - 1;
   int row = 1;

@@ -13,6 +13,9 @@ namespace builder {
 void ReadStructureFile() {
   BuilderState& state = State();
   const std::string name = state.structureFileName.str();
+  // A pipe, a device or a socket holds no layout (and a pipe could hold the
+  // program waiting): refused as <W>rite refuses it.
+  if (RefuseSpecialFile(name)) return;
   auto reader = host::Files().OpenForReading(name);
   if (!reader) {
     DiskMessageBox("Can Not Find " + name, "Hit Any Key to Continue ");

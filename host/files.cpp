@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -120,6 +121,46 @@ std::optional<std::string> FollowLinks(std::string path) {
   errno = ELOOP;
   return std::nullopt;
 }
+
+// A path as the system takes it in one call: a path of PATH_MAX characters
+// or more is walked to a directory piece by piece (each piece shorter), and
+// the rest is named from there, so a long path reads as its relative form.
+class ShortPath {
+ public:
+  explicit ShortPath(std::string path) : rest_(std::move(path)) {
+    while (rest_.size() >= PATH_MAX) {
+      const std::size_t slash = rest_.rfind('/', PATH_MAX - 1);
+      if (slash == std::string::npos || slash == 0) {
+        errno = ENAMETOOLONG;
+        failed_ = true;
+        return;
+      }
+      const int next = ::openat(dir_, rest_.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (dir_ >= 0) ::close(dir_);
+      dir_ = next;
+      if (next < 0) {
+        failed_ = true;
+        return;
+      }
+      rest_.erase(0, slash + 1);
+    }
+  }
+  ~ShortPath() {
+    if (dir_ >= 0) ::close(dir_);
+  }
+  ShortPath(const ShortPath&) = delete;
+  ShortPath& operator=(const ShortPath&) = delete;
+
+  // openat(2) and fstatat(2) over the path; -1 (errno set) when it cannot
+  // be walked.
+  int Open(int flags) const { return failed_ ? -1 : ::openat(dir_, rest_.c_str(), flags); }
+  int Stat(struct stat& st) const { return failed_ ? -1 : ::fstatat(dir_, rest_.c_str(), &st, 0); }
+
+ private:
+  int dir_ = AT_FDCWD;
+  std::string rest_;
+  bool failed_ = false;
+};
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -241,12 +282,12 @@ class PosixFileWriter : public FileWriter {
 
 bool PosixFileService::Exists(std::string_view path) {
   struct stat st {};
-  return ::stat(PathOf(path).c_str(), &st) == 0;
+  return ShortPath(PathOf(path)).Stat(st) == 0;
 }
 
 FileKind PosixFileService::KindOf(std::string_view path) {
   struct stat st {};
-  if (::stat(PathOf(path).c_str(), &st) != 0) return FileKind::Missing;
+  if (ShortPath(PathOf(path)).Stat(st) != 0) return FileKind::Missing;
   if (S_ISREG(st.st_mode)) return FileKind::Regular;
   if (S_ISDIR(st.st_mode)) return FileKind::Directory;
   return FileKind::Special;
@@ -276,6 +317,33 @@ std::optional<std::vector<std::uint8_t>> PosixFileService::ReadWhole(std::string
     if (*n < chunk.size()) break;
   }
   if (!reader->Close()) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> PosixFileService::ReadUpTo(std::string_view path, std::size_t limit) {
+  // Opened without waiting (a FIFO without a writer would hold the open
+  // forever), then read waiting: a pipe is read to its end, however slowly
+  // it is written.
+  const int fd = ShortPath(PathOf(path)).Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  PosixFileReader reader(fd, faults_.failReadClose);
+  struct stat st {};
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::size_t got = 0;
+  while (got < limit) {
+    // Grown a chunk at a time, so that a short file costs what it holds.
+    bytes.resize(std::min(limit, got + 65536));
+    const auto n = reader.Read(std::span(bytes).subspan(got));
+    if (!n) return std::nullopt;
+    got += *n;
+    if (got < bytes.size()) break;
+  }
+  bytes.resize(got);
+  if (!reader.Close()) return std::nullopt;
   return bytes;
 }
 

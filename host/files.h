@@ -66,6 +66,11 @@ class FileService {
   virtual std::unique_ptr<FileReader> OpenForReading(std::string_view path) = 0;
   // The whole file, or nullopt when it cannot be read.
   virtual std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) = 0;
+  // At most limit bytes from the start of a file, a pipe or a device: read
+  // to its end or to the limit, whichever comes first, so that an endless
+  // input costs no more than the limit. A pipe's slow writer is waited for;
+  // a FIFO without a writer reads as empty. nullopt when it cannot be read.
+  virtual std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit) = 0;
   // nullptr when the file cannot be created (no such directory, no right to
   // write there, a read-only file, a directory) or when the name stands for
   // something that is not a regular file. Temporary files of earlier writes
@@ -94,6 +99,8 @@ class PosixFileService : public FileService {
   FileKind KindOf(std::string_view path) override;
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
   std::optional<std::vector<std::uint8_t>> ReadWhole(std::string_view path) override;
+  // Like Exists and KindOf, also takes a path longer than PATH_MAX.
+  std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit) override;
   std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) override;
   bool Remove(std::string_view path) override;
 

@@ -1,39 +1,28 @@
 #include "ui/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ui {
 
 namespace {
 
-// The option named by the text (from the argument arg), exactly or by an unambiguous start; nullptr
-// with the error set otherwise.
-const OptionSpec* FindOption(std::string_view given, std::string_view arg, std::span<const OptionSpec> specs,
-                             std::string& error) {
-  if (given.empty()) {
-    error = "unrecognized option '" + std::string(arg) + "'";
-    return nullptr;
-  }
-  const OptionSpec* match = nullptr;
-  int matches = 0;
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == given) return &spec;
-    if (spec.name.substr(0, given.size()) == given) {
-      match = &spec;
-      ++matches;
-    }
-  }
-  if (matches == 1) return match;
-  if (matches == 0) {
-    error = "unrecognized option '" + std::string(arg) + "'";
-  } else {
-    error = "option '" + std::string(arg) + "' is ambiguous; possibilities:";
-    for (const OptionSpec& spec : specs) {
-      if (spec.name.substr(0, given.size()) == given) error += " '--" + std::string(spec.name) + "'";
-    }
-  }
-  return nullptr;
+// The name getopt_long puts before its messages; taken off again, as the
+// caller adds the program's own.
+constexpr std::string_view kParserName = "option-parser";
+constexpr std::string_view kMessagePrefix = "option-parser: ";
+// getopt_long's value for the option at index i of the specs: clear of the
+// '?' and ':' it returns for errors.
+constexpr int kFirstOptionValue = 0x100;
+
+// getopt_long's message text, without the prefix and the line end.
+std::string MessageOf(std::string text) {
+  if (text.starts_with(kMessagePrefix)) text.erase(0, kMessagePrefix.size());
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -51,41 +40,54 @@ std::optional<std::string> ParsedCommandLine::Value(std::string_view name) const
 
 ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<const OptionSpec> specs) {
   ParsedCommandLine parsed;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i] != nullptr ? args[i] : "";
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      parsed.operands.emplace_back(arg);
-      continue;
+  // getopt_long permutes its argument vector and needs NUL-ended names:
+  // both are copies here.
+  std::vector<std::string> text = {std::string(kParserName)};
+  for (const char* arg : args) text.emplace_back(arg != nullptr ? arg : "");
+  std::vector<char*> argv;
+  for (std::string& arg : text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> names;
+  for (const OptionSpec& spec : specs) names.emplace_back(spec.name);
+  std::vector<option> longOptions;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    longOptions.push_back({names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr,
+                           kFirstOptionValue + static_cast<int>(i)});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+
+  // getopt_long tells its errors on stderr; they are caught in memory so
+  // that the caller reports them in the programs' one usage-error form.
+  char* messages = nullptr;
+  std::size_t messagesSize = 0;
+  FILE* const caught = open_memstream(&messages, &messagesSize);
+  FILE* const realStderr = stderr;
+  if (caught != nullptr) stderr = caught;
+  optind = 0;                          // a full new start, as each parse is
+  opterr = caught != nullptr ? 1 : 0;  // uncaught, its message would name no program
+  const int argc = static_cast<int>(text.size());
+  for (;;) {
+    const int found = getopt_long(argc, argv.data(), "", longOptions.data(), nullptr);
+    if (found == -1) break;
+    if (found < kFirstOptionValue || static_cast<std::size_t>(found - kFirstOptionValue) >= specs.size()) {
+      // "--=X" names no option; getopt_long would call it the start of every name.
+      const std::string_view given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
+      parsed.error = given.starts_with("--=") ? "unrecognized option '" + std::string(given) + "'" : "?";
+      break;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg.substr(0, 2) != "--") {
-      parsed.error = "invalid option -- '" + std::string(arg.substr(1, 1)) + "'";
-      return parsed;
-    }
-    const std::string_view body = arg.substr(2);
-    const std::size_t equals = body.find('=');
-    const std::string_view name = body.substr(0, equals);
-    const OptionSpec* spec = FindOption(name, arg, specs, parsed.error);
-    if (spec == nullptr) return parsed;
-    GivenOption option{std::string(spec->name), ""};
-    if (equals != std::string_view::npos) {
-      if (!spec->takesValue) {
-        parsed.error = "option '--" + option.name + "' doesn't allow an argument";
-        return parsed;
-      }
-      option.value = std::string(body.substr(equals + 1));
-    } else if (spec->takesValue) {
-      if (i + 1 >= args.size() || args[i + 1] == nullptr) {
-        parsed.error = "option '--" + option.name + "' requires an argument";
-        return parsed;
-      }
-      option.value = args[++i];
-    }
-    parsed.options.push_back(std::move(option));
+    const auto index = static_cast<std::size_t>(found - kFirstOptionValue);
+    parsed.options.push_back({names[index], specs[index].takesValue && optarg != nullptr ? optarg : ""});
+  }
+  if (caught != nullptr) {
+    stderr = realStderr;
+    std::fclose(caught);
+  }
+  if (parsed.error == "?")
+    parsed.error = messages != nullptr && *messages != '\0' ? MessageOf(messages) : "invalid option";
+  std::free(messages);
+  if (parsed.error.empty()) {
+    // In argv's order, which getopt_long has permuted: the operands last.
+    for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
   }
   return parsed;
 }

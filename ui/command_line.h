@@ -39,7 +39,8 @@ struct ParsedCommandLine {
   std::optional<std::string> Value(std::string_view name) const;
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name with getopt_long, whose
+// wording the errors keep; operands may come anywhere before "--".
 ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<const OptionSpec> specs);
 
 // "PROGRAM: MESSAGE" and the pointer to --help, each line ended.

@@ -1,15 +1,21 @@
 #include "builder/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../support/deep_tree.h"
 #include "builder/model.h"
 #include "builder/record_format.h"
 #include "builder_support.h"
@@ -76,11 +82,31 @@ TEST(BuilderCommandLine, ModesAndUsageErrors) {
        Mode::UsageError,
        "invalid date '2/30/1991': give the date as M/D/YYYY"},
       {{"--generate"}, Mode::UsageError, "option '--generate' requires an argument"},
+      {{"--generate=A.STR", "--user=U", "--office=O", "--generate=B.STR"},
+       Mode::UsageError,
+       "--generate is given twice"},
+      {{"--gen=A.STR", "--user=U", "--office=O", "--user=V"}, Mode::UsageError, "--user is given twice"},
+      {{"--generate=A.STR", "--user=U", "--office=O", "--output=-"}, Mode::Generate, ""},
+      {{"--generate", "-", "--user=U", "--office=O"}, Mode::Generate, ""},
   };
   for (const auto& c : cases) {
     const BuilderCommand command = builder::ParseBuilderCommandLine(c.args);
     EXPECT_EQ(command.mode, c.mode) << "arguments: " << Describe(c.args);
     EXPECT_EQ(command.error, c.error) << "arguments: " << Describe(c.args);
+  }
+}
+
+TEST(BuilderCommandLine, HelpNamesEveryExitStatusOnLinesThatFitATerminal) {
+  std::string help = builder::BuilderHelpText();
+  for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+    end = help.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, 79u) << help.substr(at, end - at);
+  }
+  std::replace(help.begin(), help.end(), '\n', ' ');
+  for (const char* status : {"0 when the file was written", "2 on a usage error", "1 when the terminal cannot be used",
+                             "128 + N when signal N ends it", "run-time error (200 and up)"}) {
+    EXPECT_NE(help.find(status), std::string::npos) << status;
   }
 }
 
@@ -256,6 +282,147 @@ TEST_F(Generate, AFullDiskKeepsTheOldOutput) {
   EXPECT_EQ(message, "NEW.FOR: write error (is the disk full?); nothing written\n");
   EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), "old text");
   EXPECT_EQ(Listing(), (Names{"DEMO.STR", "NEW.FOR"}));
+}
+
+constexpr const char* kTooLong = ": not a structure file: longer than 30 records (163,080 bytes); nothing written\n";
+constexpr const char* kEmpty = ": is empty: no module to write; nothing written\n";
+
+TEST_F(Generate, TheInputIsReadWithABoundOfThirtyRecords) {
+  const std::string demo = DemoStructure();  // two records
+  std::string thirty;
+  for (int i = 0; i < 15; ++i) thirty += demo;
+  WriteFile(dir.File("THIRTY.STR"), thirty);
+  WriteFile(dir.File("ONEMORE.STR"), thirty + "x");
+  WriteFile(dir.File("THIRTYONE.STR"), thirty + demo.substr(0, builder::RecordSize));
+  WriteFile(dir.File("EMPTY.STR"), "");
+  ASSERT_EQ(::truncate(dir.File("EMPTY.STR").c_str(), 0), 0);
+  WriteFile(dir.File("SPARSE.STR"), "");
+  ASSERT_EQ(::truncate(dir.File("SPARSE.STR").c_str(), 1LL << 30), 0);  // 1 GB of holes
+  ASSERT_EQ(::mkfifo(dir.File("FIFO").c_str(), 0644), 0);
+  const struct {
+    const char* what;
+    const char* input;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"thirty records", "THIRTY.STR", 0, ""},
+      {"one byte beyond", "ONEMORE.STR", 1, std::string("ONEMORE.STR") + kTooLong},
+      {"thirty-one records", "THIRTYONE.STR", 1, std::string("THIRTYONE.STR") + kTooLong},
+      {"a sparse file of 1 GB", "SPARSE.STR", 1, std::string("SPARSE.STR") + kTooLong},
+      {"an endless device", "/dev/zero", 1, std::string("/dev/zero") + kTooLong},
+      {"an empty file", "EMPTY.STR", 1, std::string("EMPTY.STR") + kEmpty},
+      {"an empty device", "/dev/null", 1, std::string("/dev/null") + kEmpty},
+      {"a FIFO without a writer", "FIFO", 1, std::string("FIFO") + kEmpty},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)::unlink(dir.File("NEW.FOR").c_str());
+    EXPECT_EQ(Run(Request(c.input)), c.status);
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(host::PosixFiles().Exists(dir.File("NEW.FOR")), c.status == 0);
+  }
+  // The thirty records are all there.
+  EXPECT_EQ(Run(Request("THIRTY.STR")), 0) << message;
+  const std::string text = ReadFile(dir.File("NEW.FOR"));
+  std::size_t headers = 0;
+  for (std::size_t at = text.find("      SUBROUTINE ADDV"); at != std::string::npos;
+       at = text.find("      SUBROUTINE ADDV", at + 1)) {
+    ++headers;
+  }
+  EXPECT_EQ(headers, 15u);
+}
+
+// A pipe written by another thread in pieces, with a pause before each,
+// and then closed: the reader meets the end only after the last piece. An
+// endless producer writes until the pipe is closed under it.
+struct Producer {
+  int fds[2] = {-1, -1};
+  std::thread writer;
+  Producer(std::string bytes, std::chrono::milliseconds pause, bool endless) {
+    if (::pipe(fds) != 0) return;
+    writer = std::thread([this, bytes = std::move(bytes), pause, endless] {
+      bool writing = true;
+      do {
+        for (std::size_t at = 0; writing && at < bytes.size(); at += 4096) {
+          std::this_thread::sleep_for(pause);
+          const std::size_t n = std::min<std::size_t>(4096, bytes.size() - at);
+          writing = ::write(fds[1], bytes.data() + at, n) == static_cast<ssize_t>(n);
+        }
+      } while (writing && endless);
+      ::close(fds[1]);
+    });
+  }
+  ~Producer() {
+    ::close(fds[0]);  // an endless writer then fails (EPIPE) and ends
+    if (writer.joinable()) writer.join();
+  }
+  Producer(const Producer&) = delete;
+  Producer& operator=(const Producer&) = delete;
+  std::string Name() const { return "/dev/fd/" + std::to_string(fds[0]); }
+};
+
+TEST_F(Generate, APipeIsReadToItsEndHoweverSlowlyItIsWritten) {
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  const std::string demo = DemoStructure();
+  const struct {
+    const char* what;
+    std::chrono::milliseconds pause;
+    bool endless;
+    int status;
+  } cases[] = {
+      {"a pipe", std::chrono::milliseconds(0), false, 0},
+      {"a slow pipe", std::chrono::milliseconds(200), false, 0},
+      {"an endless pipe", std::chrono::milliseconds(0), true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)::unlink(dir.File("NEW.FOR").c_str());
+    Producer producer(demo, c.pause, c.endless);
+    ASSERT_GE(producer.fds[0], 0);
+    EXPECT_EQ(Run(Request(producer.Name())), c.status) << message;
+    if (c.status == 0) {
+      EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), Golden("demo_addv.for"));
+    } else {
+      EXPECT_EQ(message, producer.Name() + kTooLong);
+    }
+  }
+  std::signal(SIGPIPE, previous);
+}
+
+TEST_F(Generate, ADashIsTheStandardInputOrOutput) {
+  WriteFile(dir.File("DEMO.STR"), DemoStructure());
+  // Standard input from the structure file, standard output into OUT.
+  const int savedIn = ::dup(0), savedOut = ::dup(1);
+  const int in = ::open(dir.File("DEMO.STR").c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(dir.File("OUT").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_TRUE(savedIn >= 0 && savedOut >= 0 && in >= 0 && out >= 0);
+  std::fflush(stdout);
+  ASSERT_EQ(::dup2(in, 0), 0);
+  ASSERT_EQ(::dup2(out, 1), 1);
+  GenerateRequest request = Request("-");
+  request.outputFile = "-";
+  const int status = Run(request);
+  std::fflush(stdout);
+  ::dup2(savedIn, 0);
+  ::dup2(savedOut, 1);
+  for (int fd : {savedIn, savedOut, in, out}) ::close(fd);
+  EXPECT_EQ(status, 0) << message;
+  EXPECT_EQ(ReadFile(dir.File("OUT")), Golden("demo_addv.for"));
+  EXPECT_EQ(Listing(), (Names{"DEMO.STR", "OUT"}));  // no file named "-"
+}
+
+TEST_F(Generate, AnAbsolutePathLongerThanThePathLimitIsRead) {
+  const std::string deep = testing_support::MakeDeepTree(dir.path(), PATH_MAX + 100);
+  ASSERT_FALSE(deep.empty());
+  {
+    testing_support::WorkingDirectoryGuard back;
+    ASSERT_TRUE(testing_support::EnterDeepTree(dir.path(), deep));
+    WriteFile("DEMO.STR", DemoStructure());
+  }
+  EXPECT_EQ(Run(Request(deep + "/DEMO.STR")), 0) << message;
+  EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), Golden("demo_addv.for"));
+  EXPECT_EQ(Run(Request(deep + "/MISSING.STR")), 1);
+  EXPECT_EQ(message, deep + "/MISSING.STR: no such file\n");
 }
 
 }  // namespace

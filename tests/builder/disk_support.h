@@ -62,7 +62,7 @@ struct DiskFixture : testing_support::ScreenFixture {
     builder::State().structureFileName = structure;
     builder::State().programFileName = program;
   }
-  void Key(char c) { host.Keys({pc::key::CharWord(c)}); }
+  void Key(char c) { host.Keys({pc::key::CharWord(static_cast<unsigned char>(c))}); }
 
   // Runs an operation that must wait in a disk message once the queued keys
   // are used up, and returns the message's lines.

@@ -65,7 +65,8 @@ TEST_F(Model, CapacityFollowsTheMemoryReserve) {
     SetMemoryBudget(c.budget);
     ResetBuilderState(state);
     EXPECT_EQ(state.modules.capacity, c.capacity);
-    for (int i = 1; i <= MaxModules; ++i) EXPECT_EQ(state.modules.records[i - 1] != nullptr, i <= c.capacity);
+    for (int i = 1; i <= MaxModules; ++i)
+      EXPECT_EQ(state.modules.records[static_cast<std::size_t>(i - 1)] != nullptr, i <= c.capacity);
   });
   // No record at all: entry 1 is still the start-up main module.
   SetMemoryBudget(0);

@@ -305,20 +305,47 @@ TEST_F(ModuleDetail, AFlagStaysWhenItsTargetBecomesMain) {
   EXPECT_EQ(host::RowText(machine, 2, 17, 45, 51), "AB     ");
 }
 
-TEST_F(ModuleDetail, ALongListIsMovedUpToFitTheScreen) {
-  Prepare(30);
-  std::initializer_list<std::uint16_t> keys = {key::CharWord('i')};
-  host.Keys(keys);
-  for (int i = 1; i < 30; ++i) host.Keys({key::kDown});
-  EXPECT_FALSE(Open(5, {}));
-  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, 28, 28), "└");
-  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 9, 28, 28), "┌");
-  EXPECT_EQ(host::RowText(machine, 2, 41, 29, 34), "M30   ");
-  EXPECT_EQ(host::RowAttrs(machine, 2, 41, 29, 29), "71");
-  EXPECT_EQ(host::RowText(machine, 2, 8, 29, 41), " Select From ");
-  EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, 44, 44), "└");
-  for (int r = 0; r <= 34; ++r) {
-    EXPECT_EQ(host::RowText(machine, 2, 9 + r, 28, 42), host::RowText(machine, 0, 6 + r, 1, 15)) << r;
+TEST_F(ModuleDetail, ALongListIsMovedToFitTheScreenBesideTheInstructions) {
+  const struct {
+    int count;
+    int listLeft, callsLeft, top;  // where the two boxes stand
+    int instructionsLeft, instructionsRight;
+  } cases[] = {
+      {23, 28, 44, 16, 13, 67},  // as designed: ends on the last row
+      {24, 28, 44, 15, 13, 67},  // moved up, its titles just below the instructions
+      {25, 1, 17, 14, 27, 80},   // moved to the left edge, the instructions beside it
+      {30, 1, 17, 9, 27, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    Prepare(c.count);
+    host.Keys({key::CharWord('i')});
+    for (int i = 1; i < c.count; ++i) host.Keys({key::kDown});
+    EXPECT_FALSE(Open(5, {}));
+    const int bottom = c.top + c.count + 4;
+    EXPECT_EQ(bottom, 43);
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, c.top, c.listLeft, c.listLeft), "┌");
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, c.listLeft, c.listLeft), "└");
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, c.top, c.callsLeft, c.callsLeft + 8), "┌───────┐");
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, 43, c.callsLeft, c.callsLeft + 8), "└───────┘");
+    EXPECT_EQ(host::RowText(machine, 2, c.top - 1, c.listLeft + 1, c.listLeft + 13), " Select From ");
+    EXPECT_EQ(host::RowText(machine, 2, c.top - 1, c.callsLeft + 1, c.callsLeft + 7), " Calls ");
+    // The last module, highlighted, where the copied list shows it.
+    EXPECT_EQ(host::RowText(machine, 2, 41, c.listLeft + 1, c.listLeft + 6), "M" + std::to_string(c.count) + "   ");
+    EXPECT_EQ(host::RowAttrs(machine, 2, 41, c.listLeft + 1, c.listLeft + 1), "71");
+    for (int r = 0; r < c.count + 5; ++r) {
+      EXPECT_EQ(host::RowText(machine, 2, c.top + r, c.listLeft, c.listLeft + 14),
+                host::RowText(machine, 0, 6 + r, 1, 15))
+          << r;
+    }
+    // The instruction box is whole: nothing of the lists is drawn over it.
+    const int left = c.instructionsLeft, right = c.instructionsRight;
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, 13, left, left), "└");
+    EXPECT_EQ(testing_support::Utf8Row(machine, 2, 13, right, right), "┘");
+    const std::string deleteRow = host::RowText(machine, 2, 8, left + 1, right - 1);
+    EXPECT_EQ(deleteRow.find("To DELETE a Module from Call List (On Right):") != std::string::npos, true) << deleteRow;
+    const std::string homeRow = host::RowText(machine, 2, 12, left + 1, right - 1);
+    EXPECT_EQ(homeRow.find("Hit <HOME> to Return to Menu") != std::string::npos, true) << homeRow;
   }
 }
 

@@ -1,7 +1,10 @@
 #include "builder/structure_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -146,6 +149,43 @@ TEST_F(StructureFile, APipeIsNotReplaced) {
   ASSERT_EQ(::stat(structurePath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(dir.Names(), (Lines{"NEW.STR"}));
+}
+
+TEST_F(StructureFile, ReadingAPipeADeviceOrASocketIsRefusedAsWritingIs) {
+  PutModule(state(), 2, "KEEP", 2, "kept");
+  const auto model = Model();
+  // Named from the scratch directory, the current one: a link's relative
+  // target is found beside it, and a socket's name stays short.
+  const std::string fifo = "FIFO", socketPath = "SOCKET";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const struct {
+    const char* what;
+    std::string target;  // what NEW.STR links to
+  } cases[] = {
+      {"a FIFO without a writer", fifo},
+      {"an endless device", "/dev/zero"},
+      {"an empty device", "/dev/null"},
+      {"a socket", socketPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)::unlink(structurePath().c_str());
+    ASSERT_EQ(::symlink(c.target.c_str(), structurePath().c_str()), 0);
+    EXPECT_EQ(MessageOf(ReadStructureFile), (Lines{"NEW.STR Is Not a Regular File", "Hit Any Key to Continue"}));
+    EXPECT_EQ(Model(), model);
+  }
+  // The FIFO by its own name, as well.
+  UseFiles("FIFO", "NEW.FOR");
+  EXPECT_EQ(MessageOf(ReadStructureFile), (Lines{"FIFO Is Not a Regular File", "Hit Any Key to Continue"}));
+  EXPECT_EQ(Model(), model);
+  ::close(listening);
 }
 
 TEST_F(StructureFile, ReadingAMissingFileChangesNothing) {

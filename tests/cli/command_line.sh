@@ -91,6 +91,22 @@ if [[ $(id -u) != 0 ]]; then
   [[ -z $(ls -A "$work/read_only") ]] || fail "read_only: left behind: $(ls -A "$work/read_only")"
 fi
 
+# The structure file from a slow pipe, read to its end, the program on
+# standard output; an endless device ends at once with status 1.
+mkdir -p "$work/pipes"
+out=$( (sleep 0.5; cat "$demo") | (cd "$work/pipes" && env -u TERM "$stubsmith" --generate /dev/stdin \
+  --user "A. Programmer" --office XYZ --date 3/15/1991 --output - 2>"$work/pipes.err"))
+status=$?
+expect_line slow_pipe "$status:$(cat "$work/pipes.err")" "0:"
+cmp -s <(printf '%s' "$out") <(printf '%s' "$(cat "$golden")") || fail "slow_pipe: the output differs from the golden file"
+expect_line slow_pipe "$(ls -A "$work/pipes")" ""
+run endless_input 1 timeout 20 "$stubsmith" --generate /dev/zero --user U --office O
+expect_line endless_input "$err" \
+  "stubsmith: /dev/zero: not a structure file: longer than 30 records (163,080 bytes); nothing written"
+expect_empty_dir endless_input
+run empty_input 1 "$stubsmith" --generate /dev/null --user U --office O
+expect_line empty_input "$err" "stubsmith: /dev/null: is empty: no module to write; nothing written"
+
 # --help and --version on stdout, status 0; a failed write of them is 1.
 declare -A usage=([stubsmith]="Usage: stubsmith" [orbit_tutor]="Usage: orbit_tutor [OPTION]"
   [orbit.exe]="Usage: orbit.exe")

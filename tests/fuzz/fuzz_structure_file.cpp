@@ -5,6 +5,7 @@
 // unchanged.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -34,12 +35,18 @@ void CheckLines(const std::string& text) {
   }
 }
 
+// The most records one input loaded, told when the run ends, so that a run
+// shows it reached a full file.
+int mostLoaded = 0;
+void TellMostLoaded() { std::fprintf(stderr, "most records loaded from one input: %d\n", mostLoaded); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The stores are allocated once, as in the program.
   static builder::BuilderState state, again;
-  static const bool allocated = (builder::ResetBuilderState(state), builder::ResetBuilderState(again), true);
+  static const bool allocated =
+      (builder::ResetBuilderState(state), builder::ResetBuilderState(again), std::atexit(TellMostLoaded), true);
   (void)allocated;
   for (auto& entry : state.modules.entries) entry = builder::ModuleTableEntry{};
   // A smaller store now and then, as on a machine short of memory.
@@ -51,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   const auto result = builder::LoadStructure(state.modules, bytes);
   Require(result.loaded >= 0 && result.loaded <= state.modules.capacity);
+  if (result.loaded > mostLoaded) mostLoaded = result.loaded;
 
   // Each module alone, before the compaction that drops flags for empty
   // positions.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,35 @@ TEST_F(Files, WhatCannotBeRead) {
   auto reader = files.OpenForReading(fifo);
   ASSERT_NE(reader, nullptr);
   EXPECT_TRUE(reader->AtEnd());
+}
+
+TEST_F(Files, ReadUpToStopsAtTheLimitOrTheEnd) {
+  const std::string big(200000, 'b');
+  WriteFile(dir.File("BIG"), big);
+  WriteFile(dir.File("SMALL"), "abc");
+  WriteFile(dir.File("EMPTY"), "");
+  ASSERT_EQ(::mkfifo(dir.File("PIPE").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    std::size_t limit;
+    std::optional<std::size_t> size;  // nullopt: cannot be read
+  } cases[] = {
+      {dir.File("BIG"), 163081, 163081}, {dir.File("BIG"), 200000, 200000},
+      {dir.File("BIG"), 300000, 200000}, {dir.File("SMALL"), 163081, 3},
+      {dir.File("SMALL"), 2, 2},         {dir.File("EMPTY"), 10, 0},
+      {"/dev/zero", 70000, 70000},       {"/dev/null", 10, 0},
+      {dir.File("PIPE"), 10, 0},         {dir.File("MISSING"), 10, std::nullopt},
+      {dir.path(), 10, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " up to " + std::to_string(c.limit));
+    const auto bytes = files.ReadUpTo(c.path, c.limit);
+    ASSERT_EQ(bytes.has_value(), c.size.has_value());
+    if (bytes) {
+      EXPECT_EQ(bytes->size(), *c.size);
+    }
+  }
+  EXPECT_EQ(files.ReadUpTo(dir.File("SMALL"), 10), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
 }
 
 std::string LinkTarget(const std::string& link) {

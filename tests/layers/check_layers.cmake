@@ -11,7 +11,8 @@
 #
 # The concrete hosts (host/terminal*.h, host/headless.h) are chosen only by
 # the programs' main.cpp. Outside host/ the only angle-bracket includes are
-# the C++ standard library's headers: no curses, no POSIX.
+# the C++ standard library's headers: no curses, no POSIX (but for
+# <getopt.h>, the command-line parser ui/ builds on, which touches nothing).
 #
 # Usage: cmake -DROOT=DIR [-DEXPECT=FILE] -P check_layers.cmake
 # Prints one line per offending include and fails when there is one. With
@@ -74,6 +75,7 @@ foreach(layer ${layers})
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
         set(target ${CMAKE_MATCH_1})
         if(NOT layer STREQUAL "host" AND NOT target IN_LIST standard_headers
+           AND NOT (layer STREQUAL "ui" AND target STREQUAL "getopt.h")
            AND NOT (layer STREQUAL "sim" AND target MATCHES "^(boost/|erfa(m)?\\.h$)"))
           list(APPEND found "${source}: includes <${target}>: only host/ uses system libraries")
         endif()

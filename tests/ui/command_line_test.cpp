@@ -41,6 +41,7 @@ TEST(CommandLine, ParsesTheGnuForms) {
       {{"--output=a=b"}, "output=a=b "},
       {{"--", "--help", "-"}, "[--help] [-] "},
       {{"file", "-"}, "[file] [-] "},
+      {{"file", "--help", "-", "--output", "x"}, "help= output=x [file] [-] "},
       {{"--output=A", "--output=B"}, "output=A output=B "},
       {{"--help", "--bogus", "--version"}, "help= error: unrecognized option '--bogus'"},
       {{"--o=X"}, "error: option '--o=X' is ambiguous; possibilities: '--output' '--office'"},
