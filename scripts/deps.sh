@@ -1,7 +1,7 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the
 # project needs when they are missing (as root), or names the command to run.
 OT_PACKAGES=(g++ make cmake pkg-config libncurses-dev ncurses-term libchafa-dev libglib2.0-dev
-  libpng-dev libsixel-dev hershey-fonts-data libboost-dev liberfa-dev)
+  libpng-dev libsixel-dev hershey-fonts-data xtide-coastline libboost-dev liberfa-dev)
 OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time clang-format clang
   libclang-rt-14-dev python3)
 # For scripts/check-deb: the package build (shlibdeps) and the clean system.

@@ -1,7 +1,6 @@
-// A low-resolution outline of the Earth's coastlines for the ground-track
-// map: a few closed or open polylines of whole-degree points, traced for
-// this program at a few degrees' spacing (it is no copy of a data set and
-// belongs to the program).
+// The Earth's coastlines for the ground-track map: the World Vector
+// Shoreline (public domain), converted and simplified for a 640 x 350 map
+// when the program is built (sim/coast_gen), as polylines of points.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +9,12 @@
 namespace sim {
 
 struct CoastPoint {
-  std::int16_t lon, lat;  // degrees east, degrees north
+  std::int16_t lon, lat;  // hundredths of a degree east, north
 };
+inline constexpr double kCoastUnit = 0.01;  // degrees per CoastPoint unit
 
-// Each polyline is drawn point to point; a closed one repeats its first point.
+// Each polyline is drawn point to point; a closed one repeats its first
+// point. None crosses the map's edge at 180 degrees.
 std::span<const std::span<const CoastPoint>> Coastlines();
 
 }  // namespace sim

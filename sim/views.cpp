@@ -410,14 +410,13 @@ void TrackLine(pc::GraphicsAdapter& g, const GroundPoint& a, const GroundPoint& 
 
 void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   Bar(g, kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight, kBlue);
-  // A grid every 30 degrees, faint beside the coastlines.
-  g.SetColor(kLightBlue);
-  for (int lon = -150; lon <= 150; lon += 30) Line(g, MapPoint(lon, 90), MapPoint(lon, -90));
-  for (int lat = -60; lat <= 60; lat += 30) Line(g, MapPoint(-180, lat), MapPoint(180, lat));
+  // The coastlines alone, in one colour: no grid crosses them, so that they
+  // stay recognisable where the page is shown as symbols.
   g.SetColor(kLightGreen);
   for (const auto& coast : Coastlines())
     for (std::size_t k = 1; k < coast.size(); ++k)
-      Line(g, MapPoint(coast[k - 1].lon, coast[k - 1].lat), MapPoint(coast[k].lon, coast[k].lat));
+      Line(g, MapPoint(coast[k - 1].lon * kCoastUnit, coast[k - 1].lat * kCoastUnit),
+           MapPoint(coast[k].lon * kCoastUnit, coast[k].lat * kCoastUnit));
   g.SetColor(kGrey);
   g.Rectangle(kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight);
 
