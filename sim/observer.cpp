@@ -16,6 +16,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kTimeTolerance = 1e-3;                   // s
 constexpr double kDarkSun = -6 * std::numbers::pi / 180;  // civil twilight's end
 constexpr double kLightStep = 10;                         // s between checks of the satellite's sunlight in a pass
+constexpr double kSunStep = 60;                           // s for which one place of the Sun serves
 
 // The station's east, north and up directions in the Earth-fixed frame.
 struct Horizon {
@@ -113,6 +114,8 @@ std::vector<Pass> FindPasses(const TemePath& path, const Geodetic& station, cons
 
   // The pass between rise and set: its highest point from the samples and
   // a golden-section search about the best, then its sunlight.
+  double sunAt = -1e300;
+  Vec3 sun;
   auto finish = [&](double aos, double los) {
     Pass p;
     p.aos = aos;
@@ -129,7 +132,11 @@ std::vector<Pass> FindPasses(const TemePath& path, const Geodetic& station, cons
     p.max = Peak(above, std::max(aos, best - search.step), std::min(los, best + search.step));
     p.maxElevation = above(p.max) + search.minElevation;
     for (double t = aos;; t = std::min(los, t + kLightStep)) {
-      const Vec3 sun = SunPositionTeme(t);
+      // The Sun moves 0.04 degrees in 10 minutes: taken anew each minute.
+      if (!(std::abs(t - sunAt) < kSunStep)) {
+        sun = SunPositionTeme(t);
+        sunAt = t;
+      }
       if (IlluminationOf(path(t), sun) == Illumination::Sunlit) {
         p.sunlit = true;
         if (Look(h, TemeToEarthFixed(sun, t)).elevation < kDarkSun) p.visible = true;
