@@ -44,6 +44,26 @@ constexpr std::string_view kFlags[] = {"csv", "ground", "j2"};
 // The orbit options, read by the batch mode's own parser.
 constexpr std::string_view kOrbitValued[] = {"r", "v", "a", "p", "e", "i", "raan", "argp", "nu"};
 
+// Every option these commands know, for shortened names: the name itself,
+// or any start of it that no other name shares.
+constexpr std::string_view kAllNames[] = {
+    "tle", "sat", "dt", "step", "epoch", "station", "from", "days", "min-elevation", "csv",  "ground", "j2", "r",
+    "v",   "a",   "p",  "e",    "i",     "raan",    "argp", "nu",   "burn",          "orbit"};
+
+std::string_view FullName(std::string_view name) {
+  std::string_view found;
+  int starts = 0;
+  for (std::string_view n : kAllNames) {
+    if (n == name) return n;
+    if (!name.empty() && n.starts_with(name)) {
+      found = n;
+      ++starts;
+    }
+  }
+  if (starts > 1) throw UsageError("ambiguous option '--" + std::string(name) + "'");
+  return starts == 1 ? found : name;
+}
+
 template <std::size_t N>
 bool Among(std::string_view name, const std::string_view (&names)[N]) {
   for (std::string_view n : names)
@@ -72,6 +92,7 @@ Options Parse(std::span<const std::string_view> args) {
       value = name.substr(eq + 1);
       name = name.substr(0, eq);
     }
+    name = FullName(name);
     if (Among(name, kFlags)) {
       if (value) throw UsageError("--" + std::string(name) + " takes no value");
       bool& flag = name == "csv" ? o.csv : name == "ground" ? o.ground : o.j2;
@@ -94,9 +115,9 @@ Options Parse(std::span<const std::string_view> args) {
       continue;
     }
     // A manoeuvre or a saved definition is the orbit parser's to read.
-    if (name != "burn" && name != "orbit") throw UsageError("unknown option " + Quoted(arg.substr(0, 2 + name.size())));
+    if (name != "burn" && name != "orbit") throw UsageError("unknown option " + Quoted(arg.substr(0, arg.find('='))));
     if (name == "burn") o.burn = true;
-    o.orbit.emplace_back(arg);
+    o.orbit.push_back("--" + std::string(name) + (value ? "=" + std::string(*value) : ""));
     if (!value && k + 1 < args.size() && !args[k + 1].starts_with("--")) o.orbit.emplace_back(args[++k]);
   }
   return o;
@@ -365,8 +386,13 @@ bool IsSatelliteCommand(std::span<const std::string_view> args) {
   if (args[0] == "passes") return true;
   if (args[0] != "propagate") return false;
   for (std::string_view a : args.subspan(1)) {
-    const std::string_view name = a.substr(0, a.find('='));
-    if (name == "--tle" || name == "--ground" || name == "--epoch") return true;
+    if (!a.starts_with("--")) continue;
+    try {
+      const std::string_view name = FullName(a.substr(2, a.find('=') - 2));
+      if (name == "tle" || name == "ground" || name == "epoch") return true;
+    } catch (const UsageError&) {
+      // An ambiguous start: the batch mode's own parser says so.
+    }
   }
   return false;
 }

@@ -95,6 +95,20 @@ TEST_F(SatelliteBatch, PropagateGivesTheVerificationState) {
   EXPECT_NEAR(std::stod(rows[2][2]), 4.741887409, 1e-8);
 }
 
+TEST_F(SatelliteBatch, OptionsByAnUnambiguousStart) {
+  const std::string f = Write("v.tle", kVanguard);
+  const Result full = RunOrbit({"passes", "--tle", f, "--station", "0,0,0", "--from", "2000-06-28T00:00:00Z", "--days",
+                                "1", "--min-elevation", "5"});
+  ASSERT_EQ(full.status, 0) << full.err;
+  const Result shortened =
+      RunOrbit({"passes", "--tl", f, "--sta=0,0,0", "--fr", "2000-06-28T00:00:00Z", "--da", "1", "--mi", "5"});
+  EXPECT_EQ(shortened.status, 0) << shortened.err;
+  EXPECT_EQ(shortened.out, full.out);
+  const Result ambiguous = RunOrbit({"passes", "--tle", f, "--s", "0,0,0"});
+  EXPECT_EQ(ambiguous.status, 2);
+  EXPECT_NE(ambiguous.err.find("ambiguous option '--s'"), std::string::npos) << ambiguous.err;
+}
+
 TEST_F(SatelliteBatch, SatChosenByNameOrNumber) {
   const std::string f = Write("two.tle", kTwo);
   const Result byName = RunOrbit({"propagate", "--tle", f, "--sat", "vanguard 1", "--dt", "21600"});
