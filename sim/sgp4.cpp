@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -178,6 +179,14 @@ struct Sgp4::Model {
   // The resonance terms integrated from epoch to t: the mean motion and
   // mean anomaly there.
   void IntegrateResonance(double t, double nodem, double argpm, double& nm, double& mm) const;
+  // The rates of the resonance's mean motion and longitude at a step.
+  void ResonanceRates(double atime, double xli, double xni, double& xndt, double& xldot, double& xnddt) const;
+  // The resonance's longitude and mean motion at each step of 720 minutes
+  // after and before the epoch, as far as they have been needed.
+  struct ResonancePoint {
+    double xli, xni;
+  };
+  mutable std::vector<ResonancePoint> ahead, behind;
 };
 
 void Sgp4::Model::Init(const Sgp4Elements& el) {
@@ -476,51 +485,64 @@ void Sgp4::Model::ApplyLunarSolar(double t, double& ep, double& inclp, double& n
   }
 }
 
-void Sgp4::Model::IntegrateResonance(double t, double nodem, double argpm, double& nm, double& mm) const {
+void Sgp4::Model::ResonanceRates(double atime, double xli, double xni, double& xndt, double& xldot,
+                                 double& xnddt) const {
   constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087;
   constexpr double g22 = 5.7686396, g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
+  if (resonance == Resonance::OneDay) {
+    xndt = del1 * std::sin(xli - fasx2) + del2 * std::sin(2.0 * (xli - fasx4)) + del3 * std::sin(3.0 * (xli - fasx6));
+    xldot = xni + xfact;
+    xnddt = del1 * std::cos(xli - fasx2) + 2.0 * del2 * std::cos(2.0 * (xli - fasx4)) +
+            3.0 * del3 * std::cos(3.0 * (xli - fasx6));
+    xnddt *= xldot;
+  } else {
+    const double xomi = argpo + argpdot * atime;
+    const double x2omi = xomi + xomi;
+    const double x2li = xli + xli;
+    xndt = d2201 * std::sin(x2omi + xli - g22) + d2211 * std::sin(xli - g22) + d3210 * std::sin(xomi + xli - g32) +
+           d3222 * std::sin(-xomi + xli - g32) + d4410 * std::sin(x2omi + x2li - g44) + d4422 * std::sin(x2li - g44) +
+           d5220 * std::sin(xomi + xli - g52) + d5232 * std::sin(-xomi + xli - g52) +
+           d5421 * std::sin(xomi + x2li - g54) + d5433 * std::sin(-xomi + x2li - g54);
+    xldot = xni + xfact;
+    xnddt = d2201 * std::cos(x2omi + xli - g22) + d2211 * std::cos(xli - g22) + d3210 * std::cos(xomi + xli - g32) +
+            d3222 * std::cos(-xomi + xli - g32) + d5220 * std::cos(xomi + xli - g52) +
+            d5232 * std::cos(-xomi + xli - g52) +
+            2.0 * (d4410 * std::cos(x2omi + x2li - g44) + d4422 * std::cos(x2li - g44) +
+                   d5421 * std::cos(xomi + x2li - g54) + d5433 * std::cos(-xomi + x2li - g54));
+    xnddt *= xldot;
+  }
+}
+
+void Sgp4::Model::IntegrateResonance(double t, double nodem, double argpm, double& nm, double& mm) const {
   constexpr double step = 720.0, step2 = 259200.0;  // minutes; step^2 / 2
   const double theta = Mod2Pi(gsto + t * kEarthTurn);
   // Euler-Maclaurin steps of 720 minutes from epoch toward t, then a
-  // Taylor polynomial over the rest.
+  // Taylor polynomial over the rest. The states at the steps are kept, so
+  // that a time far from the epoch costs its steps once; each is the same
+  // whatever the order of the calls.
   const double delt = t > 0.0 ? step : -step;
-  double atime = 0, xli = xlamo, xni = no;
+  std::vector<ResonancePoint>& grid = t > 0.0 ? ahead : behind;
+  if (grid.empty()) grid.push_back({xlamo, no});
+  double k = std::floor(std::fabs(t) / step);
+  while (k > 0 && std::fabs(t - k * delt) < step) --k;
+  while (std::fabs(t - k * delt) >= step) ++k;
   double xndt = 0, xldot = 0, xnddt = 0;
-  while (true) {
-    if (resonance == Resonance::OneDay) {
-      xndt = del1 * std::sin(xli - fasx2) + del2 * std::sin(2.0 * (xli - fasx4)) + del3 * std::sin(3.0 * (xli - fasx6));
-      xldot = xni + xfact;
-      xnddt = del1 * std::cos(xli - fasx2) + 2.0 * del2 * std::cos(2.0 * (xli - fasx4)) +
-              3.0 * del3 * std::cos(3.0 * (xli - fasx6));
-      xnddt *= xldot;
-    } else {
-      const double xomi = argpo + argpdot * atime;
-      const double x2omi = xomi + xomi;
-      const double x2li = xli + xli;
-      xndt = d2201 * std::sin(x2omi + xli - g22) + d2211 * std::sin(xli - g22) + d3210 * std::sin(xomi + xli - g32) +
-             d3222 * std::sin(-xomi + xli - g32) + d4410 * std::sin(x2omi + x2li - g44) + d4422 * std::sin(x2li - g44) +
-             d5220 * std::sin(xomi + xli - g52) + d5232 * std::sin(-xomi + xli - g52) +
-             d5421 * std::sin(xomi + x2li - g54) + d5433 * std::sin(-xomi + x2li - g54);
-      xldot = xni + xfact;
-      xnddt = d2201 * std::cos(x2omi + xli - g22) + d2211 * std::cos(xli - g22) + d3210 * std::cos(xomi + xli - g32) +
-              d3222 * std::cos(-xomi + xli - g32) + d5220 * std::cos(xomi + xli - g52) +
-              d5232 * std::cos(-xomi + xli - g52) +
-              2.0 * (d4410 * std::cos(x2omi + x2li - g44) + d4422 * std::cos(x2li - g44) +
-                     d5421 * std::cos(xomi + x2li - g54) + d5433 * std::cos(-xomi + x2li - g54));
-      xnddt *= xldot;
-    }
-    if (std::fabs(t - atime) < step) break;
-    xli = xli + xldot * delt + xndt * step2;
-    xni = xni + xndt * delt + xnddt * step2;
-    atime += delt;
+  while (grid.size() <= static_cast<std::size_t>(k)) {
+    const ResonancePoint& p = grid.back();
+    ResonanceRates(static_cast<double>(grid.size() - 1) * delt, p.xli, p.xni, xndt, xldot, xnddt);
+    grid.push_back({p.xli + xldot * delt + xndt * step2, p.xni + xndt * delt + xnddt * step2});
   }
+  const double atime = k * delt;
+  const ResonancePoint& p = grid[static_cast<std::size_t>(k)];
+  ResonanceRates(atime, p.xli, p.xni, xndt, xldot, xnddt);
   const double ft = t - atime;
-  nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
-  const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
+  nm = p.xni + xndt * ft + xnddt * ft * ft * 0.5;
+  const double xl = p.xli + xldot * ft + xndt * ft * ft * 0.5;
   mm = resonance == Resonance::OneDay ? xl - nodem - argpm + theta : xl - 2.0 * nodem + 2.0 * theta;
 }
 
 Sgp4::Outcome Sgp4::Model::Evaluate(double t) const {
+  if (!(std::fabs(t) <= 1e9)) return {Sgp4Fault::OutOfReach, std::nullopt};
   // Secular gravity and drag.
   const double xmdf = mo + mdot * t;
   const double argpdf = argpo + argpdot * t;
@@ -669,6 +691,8 @@ std::string Sgp4FaultText(Sgp4Fault fault) {
       return "the semi-latus rectum is negative";
     case Sgp4Fault::Decayed:
       return "the satellite has decayed (it is below the Earth's surface)";
+    case Sgp4Fault::OutOfReach:
+      return "the time is more than 1900 years from the epoch";
   }
   return "unknown fault";
 }

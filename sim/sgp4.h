@@ -27,6 +27,9 @@ enum class Sgp4Fault {
   PerturbedEccentricity = 3,  // the eccentricity with the Sun's and Moon's terms left 0 <= e <= 1
   SemiLatusRectum = 4,        // the orbit's semi-latus rectum became negative
   Decayed = 6,                // the satellite is below the Earth's surface
+  // Not the model's: a time so far from the epoch (over 1900 years) that
+  // the resonance's steps to it would fill the memory.
+  OutOfReach = 100,
 };
 
 // A state the model could not give: carries the fault.
@@ -65,6 +68,8 @@ class Sgp4 {
     Sgp4Fault fault = Sgp4Fault::None;
     std::optional<State> teme;  // present exactly when fault is None
   };
+  // Copies share the model, which keeps the resonance's steps as it meets
+  // them: one model is not for several threads at once.
   Outcome Evaluate(double minutes) const;
   // The state, or Sgp4Error.
   State At(double minutes) const;

@@ -169,3 +169,35 @@ TEST(Sgp4, FaultIsAnErrorNeverAState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resonance's steps are kept as they are met: the states must not
+// depend on the order of the calls, and a time far out must end.
+TEST(Sgp4, ResonanceStepsDoNotDependOnTheOrderOfCalls) {
+  // A geostationary satellite (one-day resonance) and a Molniya (half-day).
+  const std::string text =
+      "1 28626U 05008A   06176.46683397 -.00000205  00000-0  10000-3 0  2190\n"
+      "2 28626   0.0019 286.9433 0000004  13.7918  55.6504  1.00270176  4891\n"
+      "1 08195U 75081A   06176.33215444  .00000099  00000-0  11873-3 0   813\n"
+      "2 08195  64.1586 279.0717 6877146 264.7651  20.2257  2.00491383225656\n";
+  sim::TleReadOptions relaxed;
+  relaxed.checkChecksums = false;
+  for (const sim::ElementSet& set : sim::ReadElementSets(text, relaxed)) {
+    const double times[] = {50000.5, -3000.25, 719.9, 720.0, 1440.0, 12345.0, -720.0, 0.0};
+    const sim::Sgp4 forward(set);
+    std::vector<sim::State> first;
+    for (double t : times) first.push_back(forward.At(t));
+    const sim::Sgp4 fresh(set);
+    for (int k = 7; k >= 0; --k) {
+      const sim::State s = sim::Sgp4(set).At(times[k]);
+      const sim::State again = fresh.At(times[k]);
+      EXPECT_EQ(s.r, first[static_cast<std::size_t>(k)].r) << set.catalogNumber << " at " << times[k];
+      EXPECT_EQ(again.r, first[static_cast<std::size_t>(k)].r) << set.catalogNumber << " at " << times[k];
+      EXPECT_EQ(again.v, first[static_cast<std::size_t>(k)].v) << set.catalogNumber << " at " << times[k];
+    }
+    EXPECT_EQ(forward.Evaluate(2e9).fault, sim::Sgp4Fault::OutOfReach);
+  }
+}
+
+}  // namespace
