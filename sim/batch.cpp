@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "sim/batch_satellite.h"
 #include "sim/mechanics.h"
 #include "ui/command_line.h"
 
@@ -379,6 +380,14 @@ int RunBatch(std::span<const std::string_view> args, const BatchSink& out, const
         return kBatchOk;
       }
     }
+    // Element sets, the ground track and passes: their own file, with the
+    // orbit options read here.
+    if (IsSatelliteCommand(args))
+      return RunSatelliteBatch(args, out, err, [](std::span<const std::string_view> orbit) {
+        std::vector<std::string_view> line = {"propagate"};
+        line.insert(line.end(), orbit.begin(), orbit.end());
+        return StateFromArguments(Parse(line));
+      });
     const Arguments a = Parse(args);
     switch (a.command) {
       case Command::Elements: {
