@@ -106,7 +106,8 @@ class AskingPresenter final : public host::GraphicsPresenter {
     ++asked_.presents;
     if (!decided_) {
       decided_ = true;
-      asked_.answers.push_back(surface.Query("\x1b[c", "c", 200));
+      const auto answer = surface.Query("\x1b[c", host::TerminalReply::Kind::DeviceAttributes);
+      asked_.answers.push_back(answer ? answer->bytes : "");
     }
   }
   void Invalidate() override {}
