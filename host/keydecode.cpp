@@ -687,9 +687,9 @@ std::optional<TerminalReply> DecodeReply(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out) {
+std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out, const DecodeOptions& options) {
   std::vector<std::uint16_t> words;
-  for (const InputEvent& e : DecodeInput(pending, timed_out)) {
+  for (const InputEvent& e : DecodeInput(pending, timed_out, options)) {
     if (e.word) words.push_back(*e.word);
   }
   return words;

@@ -111,7 +111,7 @@ DecodeStep DecodeKey(std::string_view bytes, bool timed_out, const DecodeOptions
 
 // Decodes every complete key at the front of pending and removes its bytes;
 // an unfinished sequence stays in pending unless timed_out.
-std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out);
+std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out, const DecodeOptions& options = {});
 // The same, keeping the terminal's answers as events in their place.
 std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out, const DecodeOptions& options = {});
 // The first answer in bytes (as a terminal sent them), decoded; nothing when
