@@ -1,6 +1,7 @@
 #include "host/terminal_display.h"
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <stdexcept>
 
 #include "host/terminal_cp437.h"
+#include "host/terminal_size.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
 #include <curses.h>
@@ -58,6 +60,44 @@ class CursesSink final : public TextFrameSink {
   }
 };
 
+// While it lives, LINES and COLUMNS name the capped size of a window larger
+// than the cap; what they were is put back after.
+class CappedEnvironment {
+ public:
+  explicit CappedEnvironment(int fd) {
+    struct winsize ws {};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || (ws.ws_col <= kMaxColumns && ws.ws_row <= kMaxRows)) return;
+    const auto g = GeometryOf(ws);
+    if (!g) return;
+    active_ = true;
+    Keep("LINES", lines_);
+    Keep("COLUMNS", columns_);
+    setenv("LINES", std::to_string(g->rows).c_str(), 1);
+    setenv("COLUMNS", std::to_string(g->columns).c_str(), 1);
+  }
+  ~CappedEnvironment() {
+    if (!active_) return;
+    Put("LINES", lines_);
+    Put("COLUMNS", columns_);
+  }
+  CappedEnvironment(const CappedEnvironment&) = delete;
+  CappedEnvironment& operator=(const CappedEnvironment&) = delete;
+
+ private:
+  static void Keep(const char* name, std::optional<std::string>& kept) {
+    if (const char* v = std::getenv(name)) kept = v;
+  }
+  static void Put(const char* name, const std::optional<std::string>& kept) {
+    if (kept) {
+      setenv(name, kept->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  bool active_ = false;
+  std::optional<std::string> lines_, columns_;
+};
+
 }  // namespace
 
 std::string TerminalDisplay::Capability(const char* name) {
@@ -87,10 +127,11 @@ TerminalDisplay::TerminalDisplay(const std::string& term, int input_fd, int outp
   term_ = type != nullptr ? type : "";
   out_file_ = output_fd == STDOUT_FILENO ? stdout : fdopen(dup(output_fd), "w");
   in_file_ = input_fd == STDIN_FILENO ? stdin : fdopen(dup(input_fd), "r");
-  // The size comes from the host (capped), never from ncurses' own look at
-  // the window: a huge window would cost ncurses gigabytes at once.
-  use_env(FALSE);
   if (out_file_ != nullptr && in_file_ != nullptr && !term_.empty()) {
+    // A huge window would cost ncurses gigabytes at once: it starts at the
+    // capped size (its LINES and COLUMNS override the window's), which the
+    // host keeps.
+    const CappedEnvironment capped(output_fd);
     screen_ = newterm(term_.c_str(), out_file_, in_file_);
   }
   if (screen_ == nullptr) {

@@ -145,7 +145,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     struct termios original;
     const bool have_original = tcgetattr(g_input_fd, &original) == 0;
     display_.emplace(options.terminal_type, g_input_fd, g_output_fd, WriteAll);
-    input_ = TerminalInput(g_input_fd, WriteAll, DecodeOptionsFor(display_->TerminalType()));
+    input_.SetDecodeOptions(DecodeOptionsFor(display_->TerminalType()));
     input_.SetKeyFilter([this](std::uint16_t word) {
       if (protocol_pushed_ && RaiseKeyboardSignal(word)) return false;
       // Keys typed while the terminal is too small are not for the program.

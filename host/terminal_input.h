@@ -30,6 +30,8 @@ class TerminalInput {
   // write: sends a question to the terminal.
   TerminalInput(int input_fd, std::function<void(std::string_view)> write, DecodeOptions options = {});
 
+  // How keys are read (the terminal type is known only later).
+  void SetDecodeOptions(const DecodeOptions& options) { options_ = options; }
   // The descriptor whose readability ends a wait early (a signal's wake
   // pipe), and what to do then; -1: none.
   void SetWake(int fd, std::function<void()> drain);
