@@ -17,19 +17,20 @@ state_is() {
   got=$(sed 's/ answered=.*//' "$state")
   expect_eq "$got" "shape=$1 meta=$2"
 }
-# answered_at_least N: the device attributes were answered N times.
-answered_at_least() { (($(sed 's/.*answered=//' "$state") >= $1)); }
+# answered: how often the device attributes were answered so far.
+answered() { sed 's/.*answered=//' "$state"; }
+answered_at_least() { (($(answered) >= $1)); }
 
 # Each program's first screen stays until a key, well after the answer came.
-first_screen_stays() { # TEXT: what the first screen shows, or "symbols"
-  local i n
-  n=$(sed 's/.*answered=//' "$state")
-  eventually answered_at_least $((n + 1)) || return 1
+first_screen_stays() { # TEXT BEFORE: what the first screen shows (or
+  # "symbols"), and the answers counted before the program started
+  local i
+  eventually answered_at_least $(($2 + 1)) || { echo "    no answer"; return 1; }
   for ((i = 0; i < 10; i++)); do
     if [[ $1 == symbols ]]; then
       title_screen_as_symbols >/dev/null || return 1
     else
-      screen_text | grep -qF "$1" || return 1
+      screen_text | grep -qF "$1" || { screen_text | sed 's/^/  | /'; return 1; }
     fi
     sleep 0.05
   done
@@ -43,8 +44,9 @@ for setup in "6 q|1" "2 q|2" "none|1"; do
   start_shell 80 43 tmux-256color "python3 '$here/answer_pty.py' '$state' '$shape' '$meta'"
 
   echo "  the builder, quit"
+  before=$(answered)
   run_program
-  check "the builder's first page stays until a key" first_screen_stays "Hit any Key to Continue"
+  check "the builder's first page stays until a key" first_screen_stays "Hit any Key to Continue" "$before"
   reach_main_screen || exit 1
   keys Home
   wait_for "Have You Saved All the Work" >/dev/null
@@ -76,8 +78,9 @@ for setup in "6 q|1" "2 q|2" "none|1"; do
   check "and again after the end" state_is "$want_shape" "$meta"
 
   echo "  the tutor, quit"
+  before=$(answered)
   t send-keys -l "clear; cd '$WORKDIR'; '$TUTOR'; echo EXIT=\$?"; keys Enter
-  check "the tutor's title screen stays until a key" first_screen_stays symbols
+  check "the tutor's title screen stays until a key" first_screen_stays symbols "$before"
   reach_main_level || exit 1
   keys q
   wait_for "You Are About to EXIT the Program" >/dev/null
