@@ -160,7 +160,9 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     // The answers come when they come; the key decoder keeps them apart.
     // The modes are asked for before they are changed.
     input_.Ask(TerminalReply::Kind::KeyboardFlags, kKeyboardProtocolQuestion);
-    input_.Ask(TerminalReply::Kind::SettingReport, TerminalModes::Questions());
+    if (const std::string questions = TerminalModes::Questions(display_->TerminalType()); !questions.empty()) {
+      input_.Ask(TerminalReply::Kind::SettingReport, questions);
+    }
     SendModes();
     input_.Ask(TerminalReply::Kind::DeviceAttributes, kDeviceAttributesQuestion);
 

@@ -33,7 +33,8 @@ std::string Put(int mode, int reported) {
 TerminalModes::TerminalModes(bool can_shape, std::string shape_reset)
     : can_shape_(can_shape), shape_reset_(std::move(shape_reset)) {}
 
-std::string TerminalModes::Questions() {
+std::string TerminalModes::Questions(std::string_view terminal_type) {
+  if (terminal_type.substr(0, terminal_type.find('-')) == "linux") return {};
   return "\x1bP$q q\x1b\\"
          "\x1b[?1035$p\x1b[?1036$p";
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/keydecode.h"
 
@@ -20,8 +21,9 @@ class TerminalModes {
   TerminalModes(bool can_shape, std::string shape_reset);
 
   // The questions, to be sent before On (the answers describe the terminal
-  // before the program changed it).
-  static std::string Questions();
+  // before the program changed it); none for the Linux console, which
+  // would print the bytes after a string start or an intermediate byte.
+  static std::string Questions(std::string_view terminal_type);
   // The modes the program wants in xterm: NumLock does not override the
   // application keypad (1035 off), Alt sends Esc (1036 on).
   static std::string On();

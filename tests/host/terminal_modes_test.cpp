@@ -52,7 +52,9 @@ TEST(TerminalModes, CursorShapeFallbacks) {
 }
 
 TEST(TerminalModes, QuestionsAskForWhatOnChanges) {
-  const std::string q = host::TerminalModes::Questions();
+  EXPECT_EQ(host::TerminalModes::Questions("linux"), "") << "the console would print them";
+  EXPECT_EQ(host::TerminalModes::Questions("linux-16color"), "");
+  const std::string q = host::TerminalModes::Questions("xterm-256color");
   EXPECT_NE(q.find("\x1bP$q q\x1b\\"), std::string::npos);
   EXPECT_NE(q.find("\x1b[?1035$p"), std::string::npos);
   EXPECT_NE(q.find("\x1b[?1036$p"), std::string::npos);
