@@ -11,11 +11,11 @@
 
 namespace host {
 
-// The most cells the frames are made for: beyond any real screen (an 8K
-// display with a 6 x 13-pixel font is 1280 x 332 cells). A larger window
+// The most cells the frames are made for: beyond any usual screen (a 4K
+// display with a 6 x 13-pixel font is 640 x 166 cells). A larger window
 // shows the program at its top left, as any window larger than it needs.
-inline constexpr int kMaxColumns = 2048;
-inline constexpr int kMaxRows = 1024;
+inline constexpr int kMaxColumns = 1024;
+inline constexpr int kMaxRows = 512;
 
 struct TerminalGeometry {
   int columns = 0, rows = 0;                  // capped

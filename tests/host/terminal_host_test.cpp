@@ -339,7 +339,7 @@ TEST(TerminalHost, AHugeWindowCostsNoGigabytes) {
   reader.join();
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 1024L * 1024) << "kilobytes";
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes";
 }
 
 }  // namespace
