@@ -2,7 +2,15 @@
 # Answer echo: puts the terminal in raw mode, asks the questions the programs
 # ask at start (the keyboard protocol's flags, the cursor shape, modes 1035
 # and 1036, the device attributes) and appends every byte that comes back,
-# within a second, to the log file named by the first argument.
+# within a second, to the log file named by the first argument. Under an X
+# server (Xvfb :77 &, DISPLAY=:77), for example
+#   xterm -e ./answers.py /tmp/ans/xterm.log
+#   xterm -ti vt340 -e ./answers.py /tmp/ans/xterm-vt340.log
+#   LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -e ./answers.py /tmp/ans/kitty.log
+#   sakura -e "./answers.py /tmp/ans/vte.log"
+#   xterm -e tmux -L rec -f /dev/null new-session "./answers.py /tmp/ans/tmux.log"
+#   xterm -e screen -c /dev/null ./answers.py /tmp/ans/screen.log
+# (tests/host/recorded_answers.h holds what they answered).
 import os, sys, termios, tty, select, time
 log = sys.argv[1]
 fd = 0
