@@ -341,6 +341,8 @@ using namespace pc::key;
 // either; rxvt-unicode, mlterm, VTE (xfce4-terminal), tmux and GNU screen
 // (both inside xterm) send the main keyboard's characters for keypad keys
 // with Num Lock on; kitty and st always do without the keyboard protocol.
+// Recorded under Xvfb with tests/e2e/keys (keyecho.py), Num Lock off unless
+// named.
 TEST(KeyDecode, WhatTerminalsSendForTheKeypad) {
   RunTable({
       // xterm
@@ -373,12 +375,30 @@ TEST(KeyDecode, WhatTerminalsSendForTheKeypad) {
       {"mlterm KP Enter off", "\r", {kEnter}, true, "mlterm"},
       {"mlterm KP8 off (KP_Up)", "\x1bOx", {kUp}, true, "mlterm-256color"},
       {"mlterm KP4 off (KP_Left)", "\x1bOt", {kLeft}, true, "mlterm"},
+      {"mlterm KP6 off (KP_Right)", "\x1bOv", {kRight}, true, "mlterm"},
+      {"mlterm KP2 off (KP_Down)", "\x1bOr", {kDown}, true, "mlterm"},
+      {"mlterm KP7 off (KP_Home)", "\x1bOw", {kHome}, true, "mlterm"},
+      {"mlterm KP1 off (KP_End)", "\x1bOq", {kEnd}, true, "mlterm"},
+      {"mlterm KP9 off (KP_Prior)", "\x1bOy", {kPgUp}, true, "mlterm"},
+      {"mlterm KP3 off (KP_Next)", "\x1bOs", {kPgDn}, true, "mlterm"},
+      {"mlterm KP0 off (KP_Insert)", "\x1bOp", {kIns}, true, "mlterm"},
+      {"mlterm KP. off (KP_Delete)", "\x1bOn", {kDel}, true, "mlterm"},
       // st: keypad plus and minus are always the main keyboard's
       {"st KP+ off/on", "+", {0x0D2B}},
       {"st KP4 off (KP_Left)", "\x1bOt", {kLeft}, true, "st-256color"},
       {"st KP6 off (KP_Right)", "\x1bOv", {kRight}, true, "st"},
       {"st KP8 off (KP_Up)", "\x1bOx", {kUp}, true, "stterm-256color"},
       {"st KP2 off (KP_Down)", "\x1bOr", {kDown}, true, "st-256color"},
+      {"st KP7 off (KP_Home)", "\x1b[1~", {kHome}, true, "st-256color"},
+      {"st KP1 off (KP_End)", "\x1b[4~", {kEnd}, true, "st-256color"},
+      {"st KP9 off (KP_Prior)", "\x1b[5~", {kPgUp}, true, "st-256color"},
+      {"st KP0 off (KP_Insert)", "\x1b[2~", {kIns}, true, "st-256color"},
+      {"st KP5 off (KP_Begin)", "\x1b[E", {}, true, "st-256color"},
+      // xterm's keypad with Num Lock off, in application mode
+      {"xterm KP4 off (KP_Left)", "\x1bOD", {kLeft}, true, "xterm"},
+      {"xterm KP7 off (KP_Home)", "\x1bOH", {kHome}, true, "xterm"},
+      {"xterm KP1 off (KP_End)", "\x1bOF", {kEnd}, true, "xterm"},
+      {"xterm KP9 off (KP_Prior)", "\x1b[5~", {kPgUp}, true, "xterm"},
       // xterm sends these for the keypad's digits with Num Lock
       {"xterm KP6 on", "\x1bOv", {kShiftRight}, true, "xterm"},
       {"xterm KP2 on", "\x1bOr", {0x5032}, true, "xterm-256color"},
