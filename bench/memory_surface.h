@@ -57,7 +57,9 @@ class MemorySurface final : public host::GraphicsSurface {
     ++cells_;
   }
   void SendAfterUpdate(int, int, std::string bytes) override { bytes_ += bytes; }
-  std::string Query(std::string_view, std::string_view, int) override { return da1_; }
+  std::optional<host::TerminalReply> Query(std::string_view, host::TerminalReply::Kind) override {
+    return host::DecodeReply(da1_);
+  }
 
   // Bytes and cells since the last call.
   std::size_t TakeBytes() {

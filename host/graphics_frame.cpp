@@ -525,27 +525,6 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
   }
 }
 
-std::optional<std::vector<int>> ParseDeviceAttributes(std::string_view answer) {
-  if (answer.size() < 4 || answer.substr(0, 3) != "\x1b[?" || answer.back() != 'c') return std::nullopt;
-  std::vector<int> params;
-  int value = 0;
-  bool digits = false;
-  for (const char c : answer.substr(3, answer.size() - 4)) {
-    if (c == ';') {
-      params.push_back(value);
-      value = 0;
-      digits = false;
-    } else if (c >= '0' && c <= '9') {
-      if (value < 100000) value = value * 10 + (c - '0');
-      digits = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits || !params.empty()) params.push_back(value);
-  return params;
-}
-
 bool AnswerHasSixel(const std::vector<int>& parameters) {
   // The first number is the terminal's class; the features follow it.
   return parameters.size() > 1 && std::find(parameters.begin() + 1, parameters.end(), 4) != parameters.end();
@@ -615,8 +594,8 @@ void PagePresenter::Invalidate() { invalid_ = true; }
 void PagePresenter::DecideOutput(GraphicsSurface& surface) {
   decided_ = true;
   if (ask_terminal_ && WorthAskingForSixel(caps_)) {
-    const auto params = ParseDeviceAttributes(surface.Query(kDeviceAttributesRequest, "c", kDeviceAttributesTimeoutMs));
-    if (params && AnswerHasSixel(*params)) caps_.sixel = true;
+    const auto answer = surface.Query(kDeviceAttributesRequest, TerminalReply::Kind::DeviceAttributes);
+    if (answer && AnswerHasSixel(answer->parameters)) caps_.sixel = true;
   }
   output_ = ChooseGraphicsOutput(caps_);
 }

@@ -44,11 +44,8 @@ GraphicsOutput ChooseGraphicsOutput(const GraphicsCapabilities& caps);
 // an image protocol (it can only add sixel).
 bool WorthAskingForSixel(const GraphicsCapabilities& caps);
 
-// The primary device attributes request and how long to wait for the answer.
+// The primary device attributes request; the decoder reads the answer.
 inline constexpr std::string_view kDeviceAttributesRequest = "\x1b[c";
-inline constexpr int kDeviceAttributesTimeoutMs = 200;
-// The numbers of an answer ESC [ ? Ps ; ... c; empty for anything else.
-std::optional<std::vector<int>> ParseDeviceAttributes(std::string_view answer);
 // Parameter 4 after the terminal's class announces sixel graphics.
 bool AnswerHasSixel(const std::vector<int>& parameters);
 

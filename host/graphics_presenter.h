@@ -4,9 +4,11 @@
 // library stays in charge of the whole screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/keydecode.h"
 #include "host/terminal_colour.h"
 #include "pc/machine.h"
 
@@ -31,11 +33,11 @@ class GraphicsSurface {
   // Bytes written to the terminal after the screen update, with the cursor
   // on the given cell (sixel, kitty or iTerm2 images over cells left blank).
   virtual void SendAfterUpdate(int row, int column, std::string bytes) = 0;
-  // Sends a request to the terminal and returns its answer: the first escape
-  // sequence (ESC [ ..., ESC P ..., ESC ] ...) whose final byte is one of
-  // final_bytes, or an empty string after timeout_ms. Keys typed meanwhile
-  // are kept for the program.
-  virtual std::string Query(std::string_view request, std::string_view final_bytes, int timeout_ms) = 0;
+  // Sends a request to the terminal (unless the host asked it already) and
+  // returns its answer of the given kind, decoded; nothing when none came in
+  // the short time the host waits (kAnswerWaitMs after the request went
+  // out). Keys typed meanwhile are kept for the program.
+  virtual std::optional<TerminalReply> Query(std::string_view request, TerminalReply::Kind kind) = 0;
 };
 
 class GraphicsPresenter {

@@ -10,9 +10,8 @@ namespace host {
 namespace {
 
 constexpr char kEscByte = 0x1B;
-// Longest escape sequence accepted; anything longer is garbage and swallowed.
-constexpr std::size_t kMaxSequence = 32;
-// Longest string answer (DCS, OSC, APC) accepted.
+// Longest control sequence or string answer (CSI, DCS, OSC, APC) accepted;
+// one that has not ended by then is dropped.
 constexpr std::size_t kMaxString = 4096;
 
 // The keys that arrive as escape sequences.
@@ -247,21 +246,25 @@ constexpr Variant kVariants[] = {
     {'O', 0, 'X', Key::KpEquals},
 };
 
+// The word of a key with the modifiers held.
+std::optional<std::uint16_t> LookupKey(Key key, int m) {
+  const Words w = WordsOf(key);
+  std::uint16_t word = w.plain;
+  if (m & kAlt) {
+    word = w.alt;
+  } else if (m & kCtrl) {
+    word = w.ctrl;
+  } else if (m & kShift) {
+    word = w.shift;
+  }
+  if (word == 0) return std::nullopt;
+  return word;
+}
+
 std::optional<std::uint16_t> Lookup(char intro, int number, char final, int modifiers) {
   for (const Variant& v : kVariants) {
     if (v.intro != intro || v.final != final || v.number != number) continue;
-    const int m = modifiers | v.implied;
-    const Words w = WordsOf(v.key);
-    std::uint16_t word = w.plain;
-    if (m & kAlt) {
-      word = w.alt;
-    } else if (m & kCtrl) {
-      word = w.ctrl;
-    } else if (m & kShift) {
-      word = w.shift;
-    }
-    if (word == 0) return std::nullopt;
-    return word;
+    return LookupKey(v.key, modifiers | v.implied);
   }
   return std::nullopt;
 }
@@ -387,8 +390,62 @@ std::optional<std::uint16_t> DecodeKittyKey(std::string_view fields) {
   return CharacterWord(static_cast<char32_t>(ch));
 }
 
+// The numbers of a reply's parameters, from the bytes after ESC [ ? up to
+// the first intermediate or final byte; sub-parameters after ':' ignored.
+std::vector<int> Numbers(std::string_view parameters) {
+  std::vector<int> numbers;
+  int value = 0;
+  bool any = false, in_sub = false;
+  for (const char c : parameters) {
+    if (c == ';') {
+      numbers.push_back(value);
+      value = 0;
+      in_sub = false;
+      any = true;
+    } else if (c == ':') {
+      in_sub = true;
+    } else if (c >= '0' && c <= '9') {
+      if (!in_sub && value < 100000) value = value * 10 + (c - '0');
+      any = true;
+    }
+  }
+  if (any) numbers.push_back(value);
+  return numbers;
+}
+
+// The keypad's cursor block as urxvt, st and mlterm send it: ESC O and the
+// digit's letter with Num Lock off.
+std::optional<Key> CursorBlockKey(char final) {
+  switch (final) {
+    case 'p':
+      return Key::Ins;
+    case 'q':
+      return Key::End;
+    case 'r':
+      return Key::Down;
+    case 's':
+      return Key::PgDn;
+    case 't':
+      return Key::Left;
+    case 'u':
+      return Key::Begin;
+    case 'v':
+      return Key::Right;
+    case 'w':
+      return Key::Home;
+    case 'x':
+      return Key::Up;
+    case 'y':
+      return Key::PgUp;
+    case 'n':
+      return Key::Del;
+    default:
+      return std::nullopt;
+  }
+}
+
 // ESC [ or ESC O and what follows, starting at bytes[2].
-DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
+DecodeStep DecodeSequence(std::string_view bytes, bool timed_out, const DecodeOptions& options) {
   const char intro = bytes[1];
   const std::size_t n = bytes.size();
   auto swallow = [](std::size_t count) { return DecodeStep{count, std::nullopt}; };
@@ -409,11 +466,12 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     ++i;
   }
   // Parameters: numbers separated by ';'; sub-parameters after ':' ignored.
+  // A key has at most a few; an answer may have any number (Numbers).
   std::array<int, 4> params{};
   std::size_t count = 0;
   bool in_sub = false;
   bool any_digit = false;
-  for (; i < n; ++i) {
+  for (; i < n && i < kMaxString; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (c >= '0' && c <= '9') {
       any_digit = true;
@@ -430,11 +488,14 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     }
   }
   if (any_digit || count > 0) ++count;
-  bool intermediate = false;
-  for (; i < n && static_cast<unsigned char>(bytes[i]) >= 0x20 && static_cast<unsigned char>(bytes[i]) <= 0x2F; ++i) {
-    intermediate = true;
+  const std::size_t parameters_end = i;
+  for (; i < n && i < kMaxString && static_cast<unsigned char>(bytes[i]) >= 0x20 &&
+         static_cast<unsigned char>(bytes[i]) <= 0x2F;
+       ++i) {
   }
-  if (i >= kMaxSequence) return swallow(i);
+  const bool intermediate = i > parameters_end;
+  // A sequence without an end: dropped, and what follows is read again.
+  if (i >= kMaxString) return swallow(kMaxString);
   if (i == n) {
     // ESC O alone after the wait is Alt+O; ESC [ alone is Alt+[.
     if (timed_out && n == 2) return {2, AltChord(static_cast<unsigned char>(intro))};
@@ -455,24 +516,14 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     // An answer of the terminal.
     TerminalReply reply;
     reply.bytes = std::string(bytes.substr(0, used));
-    if (!intermediate && bytes[2] == '?' && (final == 'c' || final == 'u')) {
-      reply.kind = final == 'c' ? TerminalReply::Kind::DeviceAttributes : TerminalReply::Kind::KeyboardFlags;
-      reply.parameters.assign(params.begin(),
-                              params.begin() + static_cast<std::ptrdiff_t>(std::min(count, params.size())));
-      if (count > params.size()) {
-        // More numbers than kept for keys: read them all.
-        reply.parameters.clear();
-        int value = 0;
-        for (std::size_t k = 3; k + 1 < used; ++k) {
-          const char c = bytes[k];
-          if (c == ';') {
-            reply.parameters.push_back(value);
-            value = 0;
-          } else if (c >= '0' && c <= '9' && value < 100000) {
-            value = value * 10 + (c - '0');
-          }
-        }
-        reply.parameters.push_back(value);
+    const std::string_view inter = bytes.substr(parameters_end, i - parameters_end);
+    if (bytes[2] == '?') {
+      if (inter.empty() && final == 'c') reply.kind = TerminalReply::Kind::DeviceAttributes;
+      if (inter.empty() && final == 'u') reply.kind = TerminalReply::Kind::KeyboardFlags;
+      if (inter == "$" && final == 'y') reply.kind = TerminalReply::Kind::ModeReport;
+      if (reply.kind != TerminalReply::Kind::Other) reply.parameters = Numbers(bytes.substr(3, parameters_end - 3));
+      if (reply.kind == TerminalReply::Kind::ModeReport && reply.parameters.size() != 2) {
+        reply.kind = TerminalReply::Kind::Other;
       }
     }
     return {used, std::nullopt, std::move(reply)};
@@ -497,6 +548,11 @@ DecodeStep DecodeSequence(std::string_view bytes, bool timed_out) {
     modifier_param = params[0];  // ESC O 2P, ESC [ 2D
   }
   const int modifiers = modifier_param > 1 ? modifier_param - 1 : 0;
+  if (intro == 'O' && options.keypad_cursor_block) {
+    if (const auto key = CursorBlockKey(static_cast<char>(final))) {
+      return {used, LookupKey(*key, modifiers)};
+    }
+  }
   return {used, Lookup(intro, number, static_cast<char>(final), modifiers)};
 }
 
@@ -512,6 +568,14 @@ DecodeStep DecodeString(std::string_view bytes, bool timed_out) {
     if (end == 0) continue;
     TerminalReply reply;
     reply.bytes = std::string(bytes.substr(0, end));
+    // A setting report: ESC P 1 $ r setting ST (0: the terminal has no such
+    // setting).
+    const std::string_view body = bytes.substr(2, i - 2);
+    if (kind == 'P' && body.size() >= 3 && (body[0] == '0' || body[0] == '1') && body.substr(1, 2) == "$r") {
+      reply.kind = TerminalReply::Kind::SettingReport;
+      reply.parameters = {body[0] - '0'};
+      reply.text = std::string(body.substr(3));
+    }
     return {end, std::nullopt, std::move(reply)};
   }
   if (bytes.size() >= kMaxString) return {kMaxString, std::nullopt};
@@ -519,13 +583,13 @@ DecodeStep DecodeString(std::string_view bytes, bool timed_out) {
   return {2, AltChord(static_cast<unsigned char>(kind))};
 }
 
-DecodeStep DecodeEscape(std::string_view bytes, bool timed_out) {
+DecodeStep DecodeEscape(std::string_view bytes, bool timed_out, const DecodeOptions& options) {
   if (bytes.size() == 1) {
     if (timed_out) return {1, pc::key::kEsc};
     return {};
   }
   const auto next = static_cast<unsigned char>(bytes[1]);
-  if (next == '[' || next == 'O') return DecodeSequence(bytes, timed_out);
+  if (next == '[' || next == 'O') return DecodeSequence(bytes, timed_out, options);
   if (next == 'P' || next == ']' || next == '_' || next == '^' || next == 'X') {
     // Typed, these are Alt chords: two bytes and then quiet.
     if (bytes.size() == 2) return timed_out ? DecodeStep{2, AltChord(next)} : DecodeStep{};
@@ -587,19 +651,26 @@ DecodeStep DecodeUtf8(std::string_view bytes, bool timed_out) {
 
 }  // namespace
 
-DecodeStep DecodeKey(std::string_view bytes, bool timed_out) {
+DecodeOptions DecodeOptionsFor(std::string_view terminal_type) {
+  const std::string_view base = terminal_type.substr(0, terminal_type.find('-'));
+  DecodeOptions options;
+  options.keypad_cursor_block = base == "rxvt" || base == "st" || base == "stterm" || base == "mlterm";
+  return options;
+}
+
+DecodeStep DecodeKey(std::string_view bytes, bool timed_out, const DecodeOptions& options) {
   if (bytes.empty()) return {};
   const auto c = static_cast<unsigned char>(bytes[0]);
-  if (c == static_cast<unsigned char>(kEscByte)) return DecodeEscape(bytes, timed_out);
+  if (c == static_cast<unsigned char>(kEscByte)) return DecodeEscape(bytes, timed_out, options);
   if (c < 0x80) return {1, ByteWord(c)};
   return DecodeUtf8(bytes, timed_out);
 }
 
-std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out) {
+std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out, const DecodeOptions& options) {
   std::vector<InputEvent> events;
   std::size_t at = 0;
   while (at < pending.size()) {
-    DecodeStep step = DecodeKey(std::string_view(pending).substr(at), timed_out);
+    DecodeStep step = DecodeKey(std::string_view(pending).substr(at), timed_out, options);
     if (step.consumed == 0) break;
     at += step.consumed;
     if (step.word || step.reply) events.push_back({step.word, std::move(step.reply)});
@@ -608,9 +679,17 @@ std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out) {
   return events;
 }
 
-std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out) {
+std::optional<TerminalReply> DecodeReply(std::string_view bytes) {
+  std::string pending(bytes);
+  for (InputEvent& e : DecodeInput(pending, true)) {
+    if (e.reply) return std::move(e.reply);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out, const DecodeOptions& options) {
   std::vector<std::uint16_t> words;
-  for (const InputEvent& e : DecodeInput(pending, timed_out)) {
+  for (const InputEvent& e : DecodeInput(pending, timed_out, options)) {
     if (e.word) words.push_back(*e.word);
   }
   return words;

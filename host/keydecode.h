@@ -24,12 +24,19 @@
 // keypad's words, its control keys the control characters' words (so the
 // host can still raise the terminal's interrupt, quit and stop signals for
 // Ctrl-C, Ctrl-\ and Ctrl-Z), lone modifier, lock and media keys nothing.
-// A sequence the table does not know is swallowed whole and gives no key.
+// A sequence the table does not know is swallowed whole, through its final
+// byte however long it is, and gives no key; one that has no final byte
+// within 4,096 bytes is dropped there and what follows is read as keys.
+// In urxvt, st and mlterm the application keypad's cursor block (Num Lock
+// off) sends ESC O t, v, x, r ... where xterm sends them for the digits with
+// Num Lock: DecodeOptions says which terminal it is (KeypadCursorBlockFor).
 //
 // The terminal's answers to the host's questions arrive among the keys; they
 // are decoded here too, as replies, never as keys: the device attributes
-// (ESC [ ? Ps ; ... c), the keyboard protocol's flags (ESC [ ? flags u), other
-// private-marker CSI answers, and the string answers (DCS ESC P, OSC ESC ],
+// (ESC [ ? Ps ; ... c, of any length), the keyboard protocol's flags
+// (ESC [ ? flags u), the private mode reports (ESC [ ? mode ; value $ y),
+// other private-marker CSI answers, the setting reports (ESC P 1 $ r ... ST)
+// and the other string answers (DCS ESC P, OSC ESC ],
 // APC ESC _, PM ESC ^, SOS ESC X, up to ST or, for OSC, BEL). A string start
 // that no terminator follows before the input goes quiet is the Alt chord
 // of its letter, which the same bytes are when typed.
@@ -54,12 +61,28 @@ struct TerminalReply {
   enum class Kind {
     DeviceAttributes,  // ESC [ ? ... c: parameters are its numbers
     KeyboardFlags,     // ESC [ ? flags u: parameters[0] the flags
+    ModeReport,        // ESC [ ? mode ; value $ y: parameters {mode, value}
+    SettingReport,     // ESC P n $ r text ST: parameters {n}, text the setting
     Other,             // any other answer, given whole in bytes
   };
   Kind kind = Kind::Other;
   std::vector<int> parameters;
+  std::string text;   // a setting report's setting
   std::string bytes;  // the answer as it came
 };
+
+// What a private mode report's value says (DECRPM).
+enum class ModeState { Unknown = 0, Set = 1, Reset = 2, AlwaysSet = 3, AlwaysReset = 4 };
+
+// How the terminal's keys are to be read.
+struct DecodeOptions {
+  // ESC O p..y and ESC O n are the keypad's cursor block (urxvt, st, mlterm
+  // in application keypad mode with Num Lock off), not its digits.
+  bool keypad_cursor_block = false;
+};
+// The options for a terminal type ($TERM): urxvt, st and mlterm send the
+// cursor block so.
+DecodeOptions DecodeOptionsFor(std::string_view terminal_type);
 
 struct DecodeStep {
   DecodeStep() = default;
@@ -84,12 +107,15 @@ struct InputEvent {
 // arrived within kEscapeWaitMs, so an unfinished sequence is final: a lone
 // Esc is the Esc key, any other unfinished sequence is swallowed. With
 // timed_out true, non-empty input always yields consumed > 0.
-DecodeStep DecodeKey(std::string_view bytes, bool timed_out);
+DecodeStep DecodeKey(std::string_view bytes, bool timed_out, const DecodeOptions& options = {});
 
 // Decodes every complete key at the front of pending and removes its bytes;
 // an unfinished sequence stays in pending unless timed_out.
-std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out);
+std::vector<std::uint16_t> DecodeKeys(std::string& pending, bool timed_out, const DecodeOptions& options = {});
 // The same, keeping the terminal's answers as events in their place.
-std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out);
+std::vector<InputEvent> DecodeInput(std::string& pending, bool timed_out, const DecodeOptions& options = {});
+// The first answer in bytes (as a terminal sent them), decoded; nothing when
+// they hold none.
+std::optional<TerminalReply> DecodeReply(std::string_view bytes);
 
 }  // namespace host

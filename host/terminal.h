@@ -51,11 +51,13 @@ struct TerminalOptions {
 // the program's name) when standard input or output is no terminal, the
 // terminal type is unknown or it cannot place the cursor.
 //
-// At start it asks the terminal for the keyboard protocol and its device
-// attributes without waiting for the answers; a graphics presenter's
-// question for the device attributes (Query) waits at most kAnswerWaitMs
-// after that request, so that a terminal that never answers does not hold
-// the first screen back.
+// At start it asks the terminal for the keyboard protocol, its cursor shape,
+// the private modes it changes and its device attributes without waiting
+// for the answers; a graphics presenter's question for the device
+// attributes (Query) waits at most kAnswerWaitMs after that request, so
+// that a terminal that never answers does not hold the first screen back.
+// Every way out gives back the cursor shape and the modes the terminal
+// reported (a program that ends at once waits a moment for the answers).
 //
 // The Interrupted exception of WaitForKey and PumpKeys carries the signal:
 // SIGTERM, SIGHUP, SIGINT, or SIGHUP when the terminal went away.

@@ -1,35 +1,27 @@
-// The terminal host: the ncursesw glue.
+// The terminal host: the input (terminal_input.h), the display
+// (terminal_display.h), the size (terminal_size.h) and the modes the
+// program changes (terminal_modes.h) put together, with the hand-over of the
+// terminal to a child and to the shell's job control, and the signals
+// (signals.h).
 //
-// Output: the text frame (text_frame.h) turns the active page into the runs
-// of cells that changed and the colour pairs they need; this file hands them
-// to ncurses, which keeps the terminal's picture (curscr) and sends only what
-// differs. Graphics pages go through the graphics presenter, which draws on
-// the surface this host lends it.
-// Input: the terminal's bytes are read here (poll(2), no busy waiting) and
-// decoded by the pure key decoder into keys and the terminal's answers;
-// ncurses' getch is not used, so this file handles SIGWINCH itself
+// Output: the display turns the active page into the runs of cells that
+// changed and hands them to ncurses, which keeps the terminal's picture
+// (curscr) and sends only what differs. Graphics pages go through the
+// graphics presenter, which draws on the surface this host lends it.
+// Input: the terminal's bytes are read by the input part (poll(2), no busy
+// waiting) and decoded by the pure key decoder into keys and the terminal's
+// answers; ncurses' getch is not used, so this host handles SIGWINCH itself
 // (resizeterm) and tells ncurses not to peek at the input while it updates
-// the screen (typeahead -1). Signals: signals.h.
+// the screen (typeahead -1).
 #include <errno.h>
-#include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <clocale>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <cwchar>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -40,8 +32,10 @@
 #include "host/keydecode.h"
 #include "host/signals.h"
 #include "host/terminal.h"
-#include "host/terminal_colour.h"
-#include "host/terminal_cp437.h"
+#include "host/terminal_display.h"
+#include "host/terminal_input.h"
+#include "host/terminal_modes.h"
+#include "host/terminal_size.h"
 #include "host/text_frame.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
@@ -59,21 +53,26 @@ namespace {
 int g_input_fd = STDIN_FILENO;
 int g_output_fd = STDOUT_FILENO;
 
-// xterm: NumLock must not override the application keypad (1035 off), and
-// Alt must send ESC instead of setting the eighth bit (1036 on). The undo
-// sets xterm's defaults again.
-constexpr const char* kModesOn = "\x1b[?1035l\x1b[?1036h";
-constexpr const char* kModesOff = "\x1b[?1035h\x1b[?1036l";
 // What a program (a child, or a crash) may leave the terminal in, undone:
 // an open string ended (ST), mouse reporting, bracketed paste and focus
-// events off, autowrap on, the cursor shown, plain colours, G0 ASCII and
-// shifted in; then origin mode off and the whole screen the scroll region,
-// which both move the cursor to the top-left corner.
+// events off, reverse screen off, modifyOtherKeys and the numeric keypad
+// mode back to their defaults, autowrap on, the cursor shown, plain
+// colours, G0 ASCII and shifted in; then origin mode off and the whole
+// screen the scroll region, which both move the cursor to the top-left
+// corner.
 constexpr const char* kModesReset =
     "\x1b\\"
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l"
     "\x1b[?2004l\x1b[?1004l"
+    "\x1b[?5l\x1b[>4m\x1b[?66l"
     "\x1b[?7h\x1b[?25h\x1b[0m\x1b(B\x0f";
+// What only a child leaves: the keyboard protocol's pushes (a pop of more
+// entries than the stack holds empties it) and the titles it pushed
+// (xterm keeps ten; popping an empty stack does nothing).
+constexpr const char* kChildModesReset =
+    "\x1b[<16u"
+    "\x1b[23;0t\x1b[23;0t\x1b[23;0t\x1b[23;0t\x1b[23;0t"
+    "\x1b[23;0t\x1b[23;0t\x1b[23;0t\x1b[23;0t\x1b[23;0t";
 constexpr const char* kRegionReset = "\x1b[?6l\x1b[r";
 // The same on the shell's screen, whose cursor must stay where it is (the
 // alternate screen keeps it for the end): saved and restored around it.
@@ -83,8 +82,12 @@ constexpr const char* kRegionResetKeepingCursor =
     "\x1b"
     "7\x1b[?6l\x1b[r\x1b"
     "8";
-// The primary device attributes request.
+// The primary device attributes request: every terminal answers it, so it
+// goes last and its answer says that the other answers are in.
 constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
+// How long an exit waits for the answers to the start's questions when the
+// program ends before they came.
+constexpr int kExitAnswerWaitMs = 100;
 // The keyboard protocol of kitty and its followers: asked for before the
 // device attributes (a terminal without it answers only those), pushed with
 // every key reported as an escape code, with its shifted key and its text
@@ -94,8 +97,6 @@ constexpr std::string_view kDeviceAttributesQuestion = "\x1b[c";
 constexpr const char* kKeyboardProtocolQuestion = "\x1b[?u";
 constexpr const char* kKeyboardProtocolPush = "\x1b[>29u";
 constexpr const char* kKeyboardProtocolPop = "\x1b[<u";
-// The terminal's own cursor shape (DECSCUSR 0).
-constexpr const char* kCursorShapeDefault = "\x1b[0 q";
 
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
@@ -116,62 +117,15 @@ void WriteAll(std::string_view bytes) {
   }
 }
 
-// A terminfo string capability, empty when the terminal has none.
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
-}
-
-// A parameterised capability filled in; empty when it cannot be.
+std::string Capability(const char* name) { return TerminalDisplay::Capability(name); }
 std::string Filled(const std::string& capability, int a, int b = 0) {
-  if (capability.empty()) return {};
-  const char* s = tiparm(capability.c_str(), a, b);
-  return s != nullptr ? s : "";
-}
-
-long long NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return TerminalDisplay::Filled(capability, a, b);
 }
 
 std::string ProgramName() {
   const char* name = program_invocation_short_name;
   return name != nullptr && *name != '\0' ? name : "this program";
 }
-
-// The text frame's output into ncurses' standard screen.
-class CursesSink final : public TextFrameSink {
- public:
-  void DefinePair(int pair, int fg, int bg) override {
-    if (pair == 0) {
-      assume_default_colors(fg, bg);
-    } else {
-      init_extended_pair(pair, fg, bg);
-    }
-  }
-  void Erase() override {
-    wattrset(stdscr, A_NORMAL);
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
-  }
-  void PutRun(int row, int column, std::span<const TextCell> cells) override {
-    std::array<cchar_t, 80> run;
-    const std::size_t n = std::min(cells.size(), run.size());
-    for (std::size_t i = 0; i < n; ++i) run[i] = MakeCell(cells[i]);
-    mvwadd_wchnstr(stdscr, row, column, run.data(), static_cast<int>(n));
-  }
-  static cchar_t MakeCell(const TextCell& cell) {
-    cchar_t cc;
-    const wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
-    int pair = cell.style.pair;
-    attr_t attrs = A_NORMAL;
-    if (cell.style.bold) attrs |= A_BOLD;
-    if (cell.style.reverse) attrs |= A_REVERSE;
-    setcchar(&cc, text, attrs, 0, &pair);
-    return cc;
-  }
-};
 
 void AtExitRestore();
 void OnTerminate();
@@ -180,77 +134,40 @@ std::terminate_handler g_previous_terminate = nullptr;
 class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
  public:
   explicit TerminalHostImpl(const TerminalOptions& options)
-      : program_name_(options.program_name.empty() ? ProgramName() : options.program_name) {
+      : program_name_(options.program_name.empty() ? ProgramName() : options.program_name),
+        input_(options.input_fd, WriteAll) {
     if (g_active != nullptr) throw std::logic_error("only one terminal host may exist at a time");
     g_input_fd = options.input_fd;
     g_output_fd = options.output_fd;
     if (!isatty(g_input_fd) || !isatty(g_output_fd)) {
       throw std::runtime_error("standard input and output must be a terminal");
     }
-    // Code page 437 goes out as UTF-8: the user's character set if it is
-    // UTF-8, else the C library's built-in UTF-8 locale. Only the character
-    // set: number formats stay those of the C locale.
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-
     struct termios original;
     const bool have_original = tcgetattr(g_input_fd, &original) == 0;
-    const char* term = options.terminal_type.empty() ? std::getenv("TERM") : options.terminal_type.c_str();
-    out_file_ = g_output_fd == STDOUT_FILENO ? stdout : fdopen(dup(g_output_fd), "w");
-    in_file_ = g_input_fd == STDIN_FILENO ? stdin : fdopen(dup(g_input_fd), "r");
-    if (out_file_ != nullptr && in_file_ != nullptr && term != nullptr && *term != '\0') {
-      screen_ = newterm(term, out_file_, in_file_);
-    }
-    if (screen_ == nullptr) {
-      CloseFiles();
-      if (term == nullptr || *term == '\0')
-        throw std::runtime_error("TERM is not set: it must name the terminal's type");
-      throw std::runtime_error(std::string("unknown terminal type \"") + term + "\" (set TERM to the terminal's type)");
-    }
-    set_term(screen_);
-    if (Capability("cup").empty()) {
-      // A full-screen program cannot work where the cursor cannot be placed.
-      const std::string name = term;
-      endwin();
-      delscreen(screen_);
-      if (have_original) tcsetattr(g_input_fd, TCSANOW, &original);
-      screen_ = nullptr;
-      CloseFiles();
-      throw std::runtime_error("the terminal type \"" + name +
-                               "\" cannot place the cursor (set TERM to the terminal's type)");
-    }
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    typeahead(-1);
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    // Ctrl-S and Ctrl-Q are keys for the program, not flow control.
-    struct termios t;
-    if (tcgetattr(g_input_fd, &t) == 0) {
-      t.c_iflag &= ~static_cast<tcflag_t>(IXON);
-      tcsetattr(g_input_fd, TCSANOW, &t);
-    }
-    def_prog_mode();
-
-    DetectColours();
-    BuildGlyphs();
-    text_.emplace(depth_, COLOR_PAIRS, glyphs_);
-    ss_ = Capability("Ss");
-    se_ = Capability("Se");
+    display_.emplace(options.terminal_type, g_input_fd, g_output_fd, WriteAll);
+    input_.SetDecodeOptions(DecodeOptionsFor(display_->TerminalType()));
+    input_.SetKeyFilter([this](std::uint16_t word) {
+      if (protocol_pushed_ && RaiseKeyboardSignal(word)) return false;
+      // Keys typed while the terminal is too small are not for the program.
+      return !TooSmall();
+    });
+    input_.SetReplyListener([this](const TerminalReply& reply) { OnReply(reply); });
     smkx_ = Capability("smkx");
     rmkx_ = Capability("rmkx");
-    // A terminal that can set the cursor's shape gets its own shape back.
-    cursor_reset_ = ss_.empty() ? se_ : kCursorShapeDefault;
+    modes_.emplace(!Capability("Ss").empty(), Capability("Se"));
     PrepareEmergencyReset();
     if (have_original) signals::SetOriginalSettings(original);
-    SendModes();
     // The answers come when they come; the key decoder keeps them apart.
-    WriteAll(kKeyboardProtocolQuestion + std::string(kDeviceAttributesQuestion));
-    attributes_asked_ms_ = NowMs();
+    // The modes are asked for before they are changed.
+    input_.Ask(TerminalReply::Kind::KeyboardFlags, kKeyboardProtocolQuestion);
+    if (const std::string questions = TerminalModes::Questions(display_->TerminalType()); !questions.empty()) {
+      input_.Ask(TerminalReply::Kind::SettingReport, questions);
+    }
+    SendModes();
+    input_.Ask(TerminalReply::Kind::DeviceAttributes, kDeviceAttributesQuestion);
 
     signals::Install(g_input_fd, g_output_fd);
+    input_.SetWake(signals::WakeFd(), signals::DrainWake);
     g_active = this;
     static bool registered = false;
     if (!registered) {
@@ -261,11 +178,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     ReadSize();
   }
 
-  ~TerminalHostImpl() override {
-    Shutdown();
-    if (screen_ != nullptr) delscreen(screen_);
-    CloseFiles();
-  }
+  ~TerminalHostImpl() override { Shutdown(); }
 
   void SetGraphicsPresenter(std::unique_ptr<GraphicsPresenter> presenter) override {
     graphics_ = std::move(presenter);
@@ -278,12 +191,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     presenter_decided_without_answer_ = false;
   }
 
-  void SetRequiredSize(int columns, int rows) override {
-    required_columns_ = columns;
-    required_rows_ = rows;
-    resize_requested_ = false;
-    message_shown_ = false;
-  }
+  void SetRequiredSize(int columns, int rows) override { size_.Require(columns, rows); }
 
   void Present(const pc::Machine& machine) override {
     if (shut_down_ || suspended_) return;
@@ -292,10 +200,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       ShowTooSmall();
       return;
     }
-    if (message_shown_) {
-      message_shown_ = false;
-      Invalidate();
-    }
+    if (size_.TakeMessageShown()) Invalidate();
     if (machine.IsGraphicsMode()) {
       PresentGraphics(machine);
       return;
@@ -304,21 +209,14 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       showing_graphics_ = false;
       Invalidate();
     }
-    if (text_->Valid() && machine.Generation() == last_generation_) return;
-    text_->Draw(machine, LINES, COLS, sink_);
-    PlaceCursor(machine);
-    wnoutrefresh(stdscr);
-    doupdate();
-    Updated();
-    AfterUpdate();
-    last_generation_ = machine.Generation();
+    if (display_->DrawText(machine)) Updated();
   }
 
   void PumpKeys(pc::Machine& machine) override {
     if (shut_down_) throw Interrupted("the terminal was given back", SIGHUP);
     HandleFlags(machine);
-    ReadAvailable(0);
-    DecodePending();
+    input_.Wait(0);
+    input_.Decode();
     Deliver(machine);
   }
 
@@ -351,6 +249,12 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   void Shutdown() override {
     if (shut_down_) return;
+    // A program that ends at once still gives back what the terminal had:
+    // its answers are waited for a moment.
+    if (!suspended_ && input_.Awaiting(TerminalReply::Kind::DeviceAttributes)) {
+      input_.WaitUntil(NowMs() + kExitAnswerWaitMs,
+                       [this] { return !input_.Awaiting(TerminalReply::Kind::DeviceAttributes); });
+    }
     shut_down_ = true;
     if (!suspended_) ReleaseTerminal();
     signals::Remove();
@@ -359,50 +263,14 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
  private:
-  // --- Set-up ----------------------------------------------------------
+  // --- Modes and answers -----------------------------------------------
 
-  void CloseFiles() {
-    if (out_file_ != nullptr && out_file_ != stdout) std::fclose(out_file_);
-    if (in_file_ != nullptr && in_file_ != stdin) std::fclose(in_file_);
-    out_file_ = in_file_ = nullptr;
-  }
-
-  void DetectColours() {
-    depth_ = ColourDepth::Mono;
-    if (!has_colors()) return;
-    start_color();
-    // Pair 0 is the terminal's own colours: what lies beyond the machine's
-    // screen, and the short reset after every update.
-    use_default_colors();
-    const int rgb = tigetflag("RGB");
-    if (COLORS >= 0x1000000 && rgb > 0) {
-      depth_ = ColourDepth::Direct;
-    } else if (COLORS >= 256) {
-      depth_ = ColourDepth::Palette256;
-    } else if (COLORS >= 16) {
-      depth_ = ColourDepth::Sixteen;
-    } else if (COLORS >= 8) {
-      depth_ = ColourDepth::Eight;
-    }
-    if (COLOR_PAIRS < 2) depth_ = ColourDepth::Mono;
-  }
-
-  // The Unicode glyph of every code page 437 code, checked to take one
-  // cell in this locale; an odd one is shown as '?'.
-  void BuildGlyphs() {
-    for (int c = 0; c < 256; ++c) {
-      wchar_t w = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(c)));
-      if (wcwidth(w) != 1) w = c == 0xFF ? L' ' : L'?';
-      glyphs_[static_cast<std::size_t>(c)] = static_cast<char32_t>(w);
-    }
-  }
-
-  void SendModes() { WriteAll(smkx_ + kModesOn); }
+  void SendModes() { WriteAll(smkx_ + TerminalModes::On()); }
 
   void PrepareEmergencyReset() {
     signals::SetEmergencyReset((keyboard_protocol_ ? kKeyboardProtocolPop : "") + std::string(kModesReset) +
-                               kRegionReset + kModesOff + rmkx_ + Capability("sgr0") + Capability("cnorm") +
-                               Capability("rmcup") + cursor_reset_);
+                               kRegionReset + modes_->Restore() + rmkx_ + Capability("sgr0") + Capability("cnorm") +
+                               Capability("rmcup") + modes_->CursorRestore());
   }
 
   // After every screen update: the alternate screen is on, and the keyboard
@@ -414,18 +282,25 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
-  // The program's last frame leaves the screen: where there is no alternate
-  // screen (GNU screen by default) the shell's prompt then follows on a
-  // clean screen, at its bottom.
-  void ClearForLeaving() {
-    if (text_->PairZeroDefined()) assume_default_colors(-1, -1);
-    wattrset(stdscr, A_NORMAL);
-    wbkgdset(stdscr, ' ');
-    werase(stdscr);
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, LINES - 1, 0);
-    wnoutrefresh(stdscr);
-    doupdate();
+  void ClearForLeaving() { display_->ClearForLeaving(); }
+
+  void OnReply(const TerminalReply& reply) {
+    if (modes_->Note(reply)) {
+      if (!shut_down_) PrepareEmergencyReset();
+    } else if (reply.kind == TerminalReply::Kind::DeviceAttributes) {
+      // A late answer: a fresh presenter decides with it, and shows the page
+      // again when a graphics page is on the screen. Not here: a presenter
+      // may be asking the terminal something right now.
+      if (presenter_decided_without_answer_ && make_presenter_) {
+        presenter_decided_without_answer_ = false;
+        replace_presenter_ = true;
+      }
+    } else if (reply.kind == TerminalReply::Kind::KeyboardFlags) {
+      if (!keyboard_protocol_ && !shut_down_ && !suspended_) {
+        keyboard_protocol_ = true;
+        PrepareEmergencyReset();
+      }
+    }
   }
 
   // --- Giving the terminal away and taking it back ------------------------
@@ -434,26 +309,25 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     ClearForLeaving();
     if (protocol_pushed_) WriteAll(kKeyboardProtocolPop);
     protocol_pushed_ = false;
-    WriteAll(kModesReset + std::string(kRegionReset) + kModesOff + rmkx_);
+    WriteAll(kModesReset + std::string(kRegionReset) + modes_->Restore() + rmkx_);
     curs_set(1);
-    cursor_visible_ = -1;
+    display_->ForgetCursor();
     endwin();
-    WriteAll(cursor_reset_);
+    WriteAll(modes_->CursorRestore());
   }
 
   void TakeTerminalBack() {
     // Whatever the other program left behind.
-    WriteAll(std::string(kModesReset) + kRegionResetKeepingCursor);
-    cursor_visible_ = -1;
+    WriteAll(std::string(kModesReset) + kChildModesReset + kRegionResetKeepingCursor);
+    display_->ForgetCursor();
     doupdate();  // ncurses restores its terminal modes and the alternate screen
     int y = 0, x = 0;
     getyx(curscr, y, x);
     WriteAll("\x1b[?6l" + Filled(Capability("cup"), y, x));
-    text_->ResetPairs();  // pair 0 went back to the terminal's colours
+    display_->ResetPairs();  // pair 0 went back to the terminal's colours
     Updated();
     flushinp();
-    pending_.clear();
-    queue_.clear();
+    input_.Forget();
     clearok(curscr, TRUE);
     SendModes();
     HandleResize();  // the size may have changed meanwhile
@@ -487,87 +361,35 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   // --- Size ------------------------------------------------------------
 
   void ReadSize() {
-    struct winsize ws {};
-    if (ioctl(g_output_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      if (ws.ws_row != LINES || ws.ws_col != COLS) resizeterm(ws.ws_row, ws.ws_col);
-      cell_width_px_ = ws.ws_xpixel > 0 ? ws.ws_xpixel / ws.ws_col : 0;
-      cell_height_px_ = ws.ws_ypixel > 0 ? ws.ws_ypixel / ws.ws_row : 0;
+    if (const auto g = ReadGeometry(g_output_fd)) {
+      display_->Resize(g->columns, g->rows);
+      geometry_ = *g;
     }
   }
 
   void HandleResize() {
     ReadSize();
-    message_shown_ = false;
+    size_.TakeMessageShown();
     Invalidate();
   }
 
-  bool TooSmall() const { return COLS < required_columns_ || LINES < required_rows_; }
+  bool TooSmall() const { return size_.TooSmall(display_->Columns(), display_->Rows()); }
 
   void ShowTooSmall() {
-    if (!resize_requested_) {
-      // Ask the terminal to grow (xterm may allow it; tmux never does).
-      resize_requested_ = true;
-      WriteAll("\x1b[8;" + std::to_string(std::max(required_rows_, LINES)) + ";" +
-               std::to_string(std::max(required_columns_, COLS)) + "t");
-    }
-    if (message_shown_ && shown_message_lines_ == LINES && shown_message_cols_ == COLS) return;
-    sink_.Erase();
-    const std::vector<std::string> lines =
-        TooSmallMessage(program_name_, required_columns_, required_rows_, COLS, LINES);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-      mvwaddnstr(stdscr, static_cast<int>(row), 0, lines[row].c_str(), static_cast<int>(lines[row].size()));
-    }
-    SetCursorVisible(false);
-    wnoutrefresh(stdscr);
-    doupdate();
+    const int columns = display_->Columns(), rows = display_->Rows();
+    WriteAll(size_.TakeGrowRequest(columns, rows));
+    if (size_.MessageShownFor(columns, rows)) return;
+    display_->ShowLines(TooSmallMessage(program_name_, size_.columns(), size_.rows(), columns, rows));
     Updated();
-    message_shown_ = true;
-    shown_message_lines_ = LINES;
-    shown_message_cols_ = COLS;
+    size_.MessageShown(columns, rows);
   }
-
-  // --- Text output -----------------------------------------------------
 
   // Everything must be drawn again: after a resize, a hand-over, a mode
   // change or a message.
   void Invalidate() {
-    text_->Invalidate();
+    display_->Invalidate();
     graphics_drawn_ = false;
-    cursor_shape_ = -1;
-    clearok(curscr, TRUE);
     if (graphics_) graphics_->Invalidate();
-  }
-
-  void SetCursorVisible(bool visible) {
-    const int want = visible ? 1 : 0;
-    if (cursor_visible_ == want) return;
-    curs_set(want);
-    cursor_visible_ = want;
-    cursor_shape_ = -1;  // some terminals reset the shape with the visibility
-  }
-
-  void PlaceCursor(const pc::Machine& machine) {
-    const pc::CursorLook look = machine.CursorAppearance();
-    const pc::CursorPos pos = machine.GetCursorPos(machine.ActivePage());
-    const bool visible = look != pc::CursorLook::Hidden && pos.row < text_->rows() && pos.column < text_->columns();
-    SetCursorVisible(visible);
-    // A hidden cursor need not be moved into place after each update.
-    leaveok(stdscr, visible ? FALSE : TRUE);
-    if (visible) {
-      wmove(stdscr, pos.row, pos.column);
-      wanted_shape_ = look == pc::CursorLook::Block ? 2 : 4;  // steady block, steady underline
-    }
-  }
-
-  void AfterUpdate() {
-    if (cursor_visible_ == 1 && wanted_shape_ != cursor_shape_) {
-      if (!ss_.empty()) {
-        WriteAll(Filled(ss_, wanted_shape_));
-      } else {
-        curs_set(wanted_shape_ == 2 ? 2 : 1);
-      }
-      cursor_shape_ = wanted_shape_;
-    }
   }
 
   // --- Graphics --------------------------------------------------------
@@ -576,100 +398,46 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     if (!showing_graphics_) {
       showing_graphics_ = true;
       Invalidate();
-      sink_.Erase();
-      // The picture's colours get the pairs; the text screen's are made again.
-      text_->ResetPairs();
+      display_->BeginGraphics();
     }
-    SetCursorVisible(false);
+    display_->SetCursorVisible(false);
     if (graphics_) {
       graphics_->Present(machine, *this);
     } else if (!graphics_drawn_) {
-      mvwaddstr(stdscr, 0, 0, "(graphics screen: not shown in this terminal)");
+      display_->PutNote("(graphics screen: not shown in this terminal)");
     }
     graphics_drawn_ = true;
-    wnoutrefresh(stdscr);
-    doupdate();
+    display_->Update();
     Updated();
     for (const RawOutput& out : after_update_) {
       WriteAll(Filled(Capability("cup"), out.row, out.column));
       WriteAll(out.bytes);
     }
-    if (!after_update_.empty()) {
-      // Back to where ncurses believes the cursor is.
-      int y = 0, x = 0;
-      getyx(curscr, y, x);
-      WriteAll(Filled(Capability("cup"), y, x));
-    }
+    // Back to where ncurses believes the cursor is.
+    if (!after_update_.empty()) WriteAll(display_->CursorHome());
     after_update_.clear();
-    last_generation_ = machine.Generation();
   }
 
-  int ColumnsCells() const override { return COLS; }
-  int RowsCells() const override { return LINES; }
-  int CellWidthPx() const override { return cell_width_px_; }
-  int CellHeightPx() const override { return cell_height_px_; }
-  ColourDepth Depth() const override { return depth_; }
+  int ColumnsCells() const override { return display_->Columns(); }
+  int RowsCells() const override { return display_->Rows(); }
+  int CellWidthPx() const override { return geometry_.cell_width_px; }
+  int CellHeightPx() const override { return geometry_.cell_height_px; }
+  ColourDepth Depth() const override { return display_->Depth(); }
 
   void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
-    if (row < 0 || column < 0 || row >= LINES || column >= COLS) return;
-    wchar_t w = static_cast<wchar_t>(symbol);
-    if (wcwidth(w) != 1) w = L' ';
-    const cchar_t cc = CursesSink::MakeCell({static_cast<char32_t>(w), text_->StyleOf(fg, bg, sink_)});
-    mvwadd_wchnstr(stdscr, row, column, &cc, 1);
+    display_->PutCell(row, column, symbol, fg, bg);
   }
 
   void SendAfterUpdate(int row, int column, std::string bytes) override {
     after_update_.push_back({row, column, std::move(bytes)});
   }
 
-  std::string Query(std::string_view request, std::string_view final_bytes, int timeout_ms) override {
-    if (request == kDeviceAttributesQuestion) return DeviceAttributes(timeout_ms);
-    WriteAll(request);
-    const long long deadline = NowMs() + timeout_ms;
-    for (;;) {
-      DecodePending();
-      for (auto it = replies_.begin(); it != replies_.end(); ++it) {
-        const std::string& bytes = it->bytes;
-        if (!bytes.empty() && final_bytes.find(bytes.back()) != std::string_view::npos) {
-          std::string answer = bytes;
-          replies_.erase(it);
-          return answer;
-        }
-      }
-      const long long left = deadline - NowMs();
-      if (left <= 0) return {};
-      ReadAvailable(static_cast<int>(left));
-    }
-  }
-
-  // The answer to the device attributes request sent at start, waiting for
-  // it no longer than kAnswerWaitMs after the request went out.
-  std::string DeviceAttributes(int timeout_ms) {
-    if (attributes_asked_ms_ < 0) {
-      WriteAll(kDeviceAttributesQuestion);
-      attributes_asked_ms_ = NowMs();
-    }
-    const long long deadline = std::min(NowMs() + std::max(timeout_ms, 0), attributes_asked_ms_ + kAnswerWaitMs);
-    for (bool last = false; !last;) {
-      // What has arrived is read even when the time is up.
-      const long long left = deadline - NowMs();
-      last = left <= 0;
-      ReadAvailable(last ? 0 : static_cast<int>(left));
-      DecodePending();
-      if (attributes_) return *attributes_;
-    }
-    presenter_decided_without_answer_ = true;
-    return {};
-  }
-
-  // A late answer: a fresh presenter decides with it, and shows the page
-  // again when a graphics page is on the screen.
-  void OnDeviceAttributes(const TerminalReply& reply) {
-    attributes_ = reply.bytes;
-    if (!presenter_decided_without_answer_ || !make_presenter_) return;
-    presenter_decided_without_answer_ = false;
-    // Not here: a presenter may be asking the terminal something right now.
-    replace_presenter_ = true;
+  // The answer to a question, waited for no longer than kAnswerWaitMs after
+  // it went out (the device attributes were asked at start).
+  std::optional<TerminalReply> Query(std::string_view request, TerminalReply::Kind kind) override {
+    auto answer = input_.Query(kind, request, kAnswerWaitMs);
+    if (!answer && kind == TerminalReply::Kind::DeviceAttributes) presenter_decided_without_answer_ = true;
+    return answer;
   }
 
   // --- Input -----------------------------------------------------------
@@ -686,58 +454,13 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
       const long long now = NowMs();
       if (deadline_ms >= 0 && now >= deadline_ms) return false;
       long long timeout = deadline_ms >= 0 ? deadline_ms - now : -1;
-      if (!pending_.empty()) {
-        const long long escape = std::max<long long>(0, last_input_ms_ + kEscapeWaitMs - now);
+      if (input_.Unfinished()) {
+        const long long escape = std::max<long long>(0, input_.UnfinishedDeadlineMs() - now);
         timeout = timeout < 0 ? escape : std::min(timeout, escape);
       }
-      ReadAvailable(static_cast<int>(timeout));
-      DecodePending();
+      input_.Wait(static_cast<int>(timeout));
+      input_.Decode();
     }
-  }
-
-  // Waits up to timeout_ms (-1: for ever) for input or a signal, then reads
-  // what the terminal has.
-  void ReadAvailable(int timeout_ms) {
-    const int wake = signals::WakeFd();
-    pollfd fds[2] = {{g_input_fd, POLLIN, 0}, {wake, POLLIN, 0}};
-    const int ready = poll(fds, wake >= 0 ? 2 : 1, timeout_ms);
-    if (ready <= 0) return;  // timed out, or a signal: the caller looks at the flags
-    if (wake >= 0 && (fds[1].revents & POLLIN)) signals::DrainWake();
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buf[4096];
-      const ssize_t n = read(g_input_fd, buf, sizeof buf);
-      if (n > 0) {
-        pending_.append(buf, static_cast<std::size_t>(n));
-        last_input_ms_ = NowMs();
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        terminal_lost_ = true;
-      }
-    }
-  }
-
-  void DecodePending() {
-    if (pending_.empty()) return;
-    const bool timed_out = NowMs() - last_input_ms_ >= kEscapeWaitMs;
-    for (InputEvent& e : DecodeInput(pending_, timed_out)) {
-      if (e.reply) {
-        if (e.reply->kind == TerminalReply::Kind::DeviceAttributes) {
-          OnDeviceAttributes(*e.reply);
-        } else if (e.reply->kind == TerminalReply::Kind::KeyboardFlags) {
-          if (!keyboard_protocol_ && !shut_down_ && !suspended_) {
-            keyboard_protocol_ = true;
-            PrepareEmergencyReset();
-          }
-        } else {
-          replies_.push_back(std::move(*e.reply));
-        }
-        continue;
-      }
-      if (e.word && protocol_pushed_ && RaiseKeyboardSignal(*e.word)) continue;
-      // Keys typed while the terminal is too small are not for the program.
-      if (e.word && !TooSmall()) queue_.push_back(*e.word);
-    }
-    // Answers nobody asked for are not kept for ever.
-    while (replies_.size() > 16) replies_.pop_front();
   }
 
   // With the keyboard protocol the interrupt, quit and stop keys arrive as
@@ -762,16 +485,15 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   // Keys go into the machine's buffer as far as it has room; the rest wait
-  // here, as the terminal holds typed-ahead keys.
+  // in the input's queue, as the terminal holds typed-ahead keys. Keys
+  // beyond the queue's bound were dropped: one beep says so.
   void Deliver(pc::Machine& machine) {
-    while (!queue_.empty() && machine.KeysBuffered() < pc::Machine::kKeyBufferWords) {
-      machine.PushKey(queue_.front());
-      queue_.pop_front();
-    }
+    input_.Deliver(machine);
+    if (input_.TakeDropped() > 0) Bell();
   }
 
   void HandleFlags(const pc::Machine& machine) {
-    if (terminal_lost_) throw Interrupted("the terminal was closed", SIGHUP);
+    if (input_.Lost()) throw Interrupted("the terminal was closed", SIGHUP);
     if (const int sig = signals::TakeStopSignal(); sig != 0) throw Interrupted("stopped by a signal", sig);
     if (signals::TakeStop()) StopForShell(machine);
     const bool continued = signals::TakeContinue();
@@ -796,45 +518,24 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   };
 
   std::string program_name_;
-  SCREEN* screen_ = nullptr;
-  FILE* out_file_ = nullptr;
-  FILE* in_file_ = nullptr;
-  ColourDepth depth_ = ColourDepth::Mono;
-  std::string ss_, se_, smkx_, rmkx_;
-  std::string cursor_reset_;
+  TerminalInput input_;
+  std::optional<TerminalDisplay> display_;
+  std::optional<TerminalModes> modes_;
+  SizeRule size_;
+  TerminalGeometry geometry_;
+  std::string smkx_, rmkx_;
   bool keyboard_protocol_ = false;  // the terminal answered the protocol's question
   bool protocol_pushed_ = false;
-  std::array<char32_t, 256> glyphs_{};
-  CursesSink sink_;
-  std::optional<TextFrame> text_;
 
-  int required_columns_ = 80, required_rows_ = 25;
-  bool resize_requested_ = false;
-  bool message_shown_ = false;
-  int shown_message_lines_ = 0, shown_message_cols_ = 0;
-  int cell_width_px_ = 0, cell_height_px_ = 0;
-
-  std::uint64_t last_generation_ = 0;
   bool showing_graphics_ = false;
   bool graphics_drawn_ = false;
-
-  int cursor_visible_ = -1;  // -1 unknown
-  int cursor_shape_ = -1;    // DECSCUSR value sent, -1 unknown
-  int wanted_shape_ = 2;
 
   std::unique_ptr<GraphicsPresenter> graphics_;
   std::function<std::unique_ptr<GraphicsPresenter>()> make_presenter_;
   std::vector<RawOutput> after_update_;
-  long long attributes_asked_ms_ = -1;
-  std::optional<std::string> attributes_;  // the terminal's answer, once it came
   bool presenter_decided_without_answer_ = false;
   bool replace_presenter_ = false;
 
-  std::string pending_;
-  long long last_input_ms_ = 0;
-  std::deque<std::uint16_t> queue_;
-  std::deque<TerminalReply> replies_;
-  bool terminal_lost_ = false;
   bool suspended_ = false;
   bool shut_down_ = false;
 };

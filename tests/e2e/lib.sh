@@ -41,10 +41,21 @@ need_binary() {
 }
 
 # start_shell COLUMNS ROWS [TERM]: a tmux window of that size with bash.
+# A fourth argument goes before the shell's command line (a program between
+# the pane and the shell, as answer_pty.py).
 start_shell() {
-  local cols=$1 rows=$2 term=${3:-tmux-256color}
+  local cols=$1 rows=$2 term=${3:-tmux-256color} wrap=${4:-}
   t start-server \; set -g default-terminal "$term" \; set -g status off \; \
-    new-session -d -x "$cols" -y "$rows" "bash --norc --noprofile -i"
+    new-session -d -x "$cols" -y "$rows" "$wrap bash --norc --noprofile -i"
+  # Through a program between, the shell may drop keys typed before its
+  # first prompt.
+  if [[ -n $wrap ]]; then
+    local i
+    for ((i = 0; i < 100; i++)); do
+      [[ -n $(screen_text | tr -d ' \n') ]] && break
+      sleep 0.05
+    done
+  fi
   t send-keys -l "PS1='\$ '; stty -g > '$WORKDIR/stty.before'; clear"
   t send-keys Enter
   wait_for_prompt || exit 1

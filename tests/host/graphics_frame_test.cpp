@@ -231,32 +231,24 @@ TEST(ChooseGraphicsOutput, PrefersTrueColourImagesThenSixelThenSymbols) {
   }
 }
 
-TEST(DeviceAttributes, ReadsTheAnswersNumbers) {
+// The decoder reads the answer (its table of recorded answers is in
+// keydecode_test); the presenter looks for feature 4 after the class.
+TEST(DeviceAttributes, FeatureFourAfterTheClassIsSixel) {
   struct Case {
-    std::string answer;
-    std::optional<std::vector<int>> params;
+    std::vector<int> params;
     bool sixel;
   };
   const Case cases[] = {
-      // xterm -ti vt340, plain xterm, tmux, the Linux console.
-      {"\x1b[?63;1;2;4;6;9;15;22c", std::vector<int>{63, 1, 2, 4, 6, 9, 15, 22}, true},
-      {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", std::vector<int>{64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, false},
-      {"\x1b[?1;2c", std::vector<int>{1, 2}, false},
-      {"\x1b[?6c", std::vector<int>{6}, false},
+      {{63, 1, 2, 4, 6, 9, 15, 22}, true},
+      {{64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, false},
+      {{1, 2}, false},
+      {{6}, false},
       // Class 4 (a VT132) is not the sixel feature.
-      {"\x1b[?4;6c", std::vector<int>{4, 6}, false},
-      // No answer in time, a key that ends in c, a broken answer.
-      {"", std::nullopt, false},
-      {"\x1b[c", std::nullopt, false},
-      {"\x1b[?62;4$c", std::nullopt, false},
-      {"\x1b[?62;4", std::nullopt, false},
+      {{4, 6}, false},
+      {{}, false},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (char ch : c.answer) shown += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
-    const auto params = host::ParseDeviceAttributes(c.answer);
-    EXPECT_EQ(params, c.params) << shown;
-    EXPECT_EQ(params && host::AnswerHasSixel(*params), c.sixel) << shown;
+    EXPECT_EQ(host::AnswerHasSixel(c.params), c.sixel) << ::testing::PrintToString(c.params);
   }
 }
 

@@ -51,7 +51,9 @@ struct Recorder : host::GraphicsSurface {
     // As the terminal host sends it: the cursor to the cell, then the image.
     images += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" + bytes;
   }
-  std::string Query(std::string_view, std::string_view, int) override { return answer; }
+  std::optional<host::TerminalReply> Query(std::string_view, host::TerminalReply::Kind) override {
+    return host::DecodeReply(answer);
+  }
 
   // The cells as text, then their foreground and background colours as
   // palette digits.

@@ -63,11 +63,11 @@ struct Terminal : host::GraphicsSurface {
     if (bytes.rfind("\x1bP", 0) == 0) Decode(row, column, bytes);
     sent.push_back({row, column, std::move(bytes)});
   }
-  std::string Query(std::string_view request, std::string_view final_bytes, int) override {
+  std::optional<host::TerminalReply> Query(std::string_view request, host::TerminalReply::Kind kind) override {
     ++queries;
     EXPECT_EQ(request, "\x1b[c");
-    EXPECT_EQ(final_bytes, "c");
-    return answer;
+    EXPECT_EQ(kind, host::TerminalReply::Kind::DeviceAttributes);
+    return host::DecodeReply(answer);
   }
   Cell& at(int row, int column) { return cells.at(static_cast<std::size_t>(row * 200 + column)); }
   std::uint8_t& Pixel(int x, int y) { return pixels.at(static_cast<std::size_t>(y * pixels_width + x)); }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "host/graphics_frame.h"
 #include "pc/keys.h"
+#include "recorded_answers.h"
 
 namespace {
 
@@ -41,9 +43,9 @@ std::string Hex(const Words& words) {
 }
 
 // Decodes a whole burst of input followed by a quiet terminal.
-Words DecodeAll(std::string bytes) {
-  Words words = host::DecodeKeys(bytes, false);
-  const Words rest = host::DecodeKeys(bytes, true);
+Words DecodeAll(std::string bytes, const host::DecodeOptions& options = {}) {
+  Words words = host::DecodeKeys(bytes, false, options);
+  const Words rest = host::DecodeKeys(bytes, true, options);
   words.insert(words.end(), rest.begin(), rest.end());
   EXPECT_TRUE(bytes.empty()) << "bytes left after the wait: " << Visible(bytes);
   return words;
@@ -51,15 +53,15 @@ Words DecodeAll(std::string bytes) {
 
 // The same bytes arriving one at a time, the terminal going quiet only at
 // the end: a sequence must not be decided before its last byte.
-Words DecodeByteByByte(const std::string& bytes) {
+Words DecodeByteByByte(const std::string& bytes, const host::DecodeOptions& options = {}) {
   std::string pending;
   Words words;
   for (char c : bytes) {
     pending.push_back(c);
-    const Words some = host::DecodeKeys(pending, false);
+    const Words some = host::DecodeKeys(pending, false, options);
     words.insert(words.end(), some.begin(), some.end());
   }
-  const Words rest = host::DecodeKeys(pending, true);
+  const Words rest = host::DecodeKeys(pending, true, options);
   words.insert(words.end(), rest.begin(), rest.end());
   return words;
 }
@@ -69,13 +71,15 @@ struct Case {
   std::string bytes;
   Words expected;
   bool also_byte_by_byte = true;
+  const char* term = "xterm-256color";  // the terminal type the keys come from
 };
 
 void RunTable(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(Hex(DecodeAll(c.bytes)), Hex(c.expected)) << c.key << ": input \"" << Visible(c.bytes) << "\"";
+    const host::DecodeOptions options = host::DecodeOptionsFor(c.term);
+    EXPECT_EQ(Hex(DecodeAll(c.bytes, options)), Hex(c.expected)) << c.key << ": input \"" << Visible(c.bytes) << "\"";
     if (c.also_byte_by_byte) {
-      EXPECT_EQ(Hex(DecodeByteByByte(c.bytes)), Hex(c.expected))
+      EXPECT_EQ(Hex(DecodeByteByByte(c.bytes, options)), Hex(c.expected))
           << c.key << ": input \"" << Visible(c.bytes) << "\" one byte at a time";
     }
   }
@@ -278,9 +282,14 @@ TEST(KeyDecode, UnknownSequencesAreSwallowedWhole) {
       {"broken by a control byte", "\x1b[12\r", {kEnter}},
       {"huge parameter", "\x1b[99999999999~a", {0x1E61}},
       {"unfinished at the end", "\x1b[1;2", {}},
-      // Garbage longer than any key is cut off; arriving in pieces, its
-      // tail may then read as characters.
-      {"endless parameters", "\x1b[" + std::string(60, '1'), {}, false},
+      // A sequence longer than any key is still read through its final
+      // byte; one that never ends is dropped after 4,096 bytes, and what
+      // follows is read as keys.
+      {"long sequence", "\x1b[" + std::string(300, '1') + "Xa", {0x1E61}},
+      {"long private answer", "\x1b[?" + std::string(40, '2') + ";c" + "a", {0x1E61}},
+      {"endless parameters", "\x1b[" + std::string(60, '1'), {}},
+      {"endless parameters, then keys", "\x1b[" + std::string(4094, '1') + "1a", {0x0231, 0x1E61}},
+      {"endless intermediates, then keys", "\x1b[1" + std::string(4093, ' ') + "ab", {0x1E61, 0x3062}},
   });
 }
 
@@ -332,6 +341,8 @@ using namespace pc::key;
 // either; rxvt-unicode, mlterm, VTE (xfce4-terminal), tmux and GNU screen
 // (both inside xterm) send the main keyboard's characters for keypad keys
 // with Num Lock on; kitty and st always do without the keyboard protocol.
+// Recorded under Xvfb with tests/e2e/keys (keyecho.py), Num Lock off unless
+// named.
 TEST(KeyDecode, WhatTerminalsSendForTheKeypad) {
   RunTable({
       // xterm
@@ -343,19 +354,54 @@ TEST(KeyDecode, WhatTerminalsSendForTheKeypad) {
       {"xterm KP4 on", "\x1bOt", {kShiftLeft}},
       {"xterm KP8 on", "\x1bOx", {0x4838}},
       // rxvt-unicode
-      {"urxvt KP+ off", "\x1bOk", {kGreyPlus}},
-      {"urxvt KP4 off", "\x1bOt", {kShiftLeft}},
+      {"urxvt KP+ off", "\x1bOk", {kGreyPlus}, true, "rxvt-unicode-256color"},
+      {"urxvt KP4 off (KP_Left)", "\x1bOt", {kLeft}, true, "rxvt-unicode-256color"},
+      {"urxvt KP8 off (KP_Up)", "\x1bOx", {kUp}, true, "rxvt-unicode-256color"},
+      {"urxvt KP6 off (KP_Right)", "\x1bOv", {kRight}, true, "rxvt-unicode-256color"},
+      {"urxvt KP2 off (KP_Down)", "\x1bOr", {kDown}, true, "rxvt-unicode"},
+      {"urxvt KP7 off (KP_Home)", "\x1bOw", {kHome}, true, "rxvt-unicode"},
+      {"urxvt KP1 off (KP_End)", "\x1bOq", {kEnd}, true, "rxvt-unicode"},
+      {"urxvt KP0 off (KP_Insert)", "\x1bOp", {kIns}, true, "rxvt-unicode"},
+      {"urxvt KP. off (KP_Delete)", "\x1bOn", {kDel}, true, "rxvt-unicode"},
+      {"urxvt KP5 off (KP_Begin)", "\x1bOu", {}, true, "rxvt-unicode"},
+      {"urxvt KP9 off (KP_Prior)", "\x1bOy", {kPgUp}, true, "rxvt-unicode"},
+      {"urxvt KP3 off (KP_Next)", "\x1bOs", {kPgDn}, true, "rxvt-unicode"},
       {"urxvt KP+ on: the main keyboard's +", "+", {0x0D2B}},
       {"urxvt KP- on", "-", {0x0C2D}},
       {"urxvt KP Enter on", "\r", {kEnter}},
       {"urxvt KP4 on", "4", {0x0534}},
       // mlterm: Enter stays Enter even with Num Lock off
-      {"mlterm KP+ off", "\x1bOk", {kGreyPlus}},
-      {"mlterm KP Enter off", "\r", {kEnter}},
-      {"mlterm KP8 off", "\x1bOx", {0x4838}},
+      {"mlterm KP+ off", "\x1bOk", {kGreyPlus}, true, "mlterm"},
+      {"mlterm KP Enter off", "\r", {kEnter}, true, "mlterm"},
+      {"mlterm KP8 off (KP_Up)", "\x1bOx", {kUp}, true, "mlterm-256color"},
+      {"mlterm KP4 off (KP_Left)", "\x1bOt", {kLeft}, true, "mlterm"},
+      {"mlterm KP6 off (KP_Right)", "\x1bOv", {kRight}, true, "mlterm"},
+      {"mlterm KP2 off (KP_Down)", "\x1bOr", {kDown}, true, "mlterm"},
+      {"mlterm KP7 off (KP_Home)", "\x1bOw", {kHome}, true, "mlterm"},
+      {"mlterm KP1 off (KP_End)", "\x1bOq", {kEnd}, true, "mlterm"},
+      {"mlterm KP9 off (KP_Prior)", "\x1bOy", {kPgUp}, true, "mlterm"},
+      {"mlterm KP3 off (KP_Next)", "\x1bOs", {kPgDn}, true, "mlterm"},
+      {"mlterm KP0 off (KP_Insert)", "\x1bOp", {kIns}, true, "mlterm"},
+      {"mlterm KP. off (KP_Delete)", "\x1bOn", {kDel}, true, "mlterm"},
       // st: keypad plus and minus are always the main keyboard's
       {"st KP+ off/on", "+", {0x0D2B}},
-      {"st KP4 off", "\x1bOt", {kShiftLeft}},
+      {"st KP4 off (KP_Left)", "\x1bOt", {kLeft}, true, "st-256color"},
+      {"st KP6 off (KP_Right)", "\x1bOv", {kRight}, true, "st"},
+      {"st KP8 off (KP_Up)", "\x1bOx", {kUp}, true, "stterm-256color"},
+      {"st KP2 off (KP_Down)", "\x1bOr", {kDown}, true, "st-256color"},
+      {"st KP7 off (KP_Home)", "\x1b[1~", {kHome}, true, "st-256color"},
+      {"st KP1 off (KP_End)", "\x1b[4~", {kEnd}, true, "st-256color"},
+      {"st KP9 off (KP_Prior)", "\x1b[5~", {kPgUp}, true, "st-256color"},
+      {"st KP0 off (KP_Insert)", "\x1b[2~", {kIns}, true, "st-256color"},
+      {"st KP5 off (KP_Begin)", "\x1b[E", {}, true, "st-256color"},
+      // xterm's keypad with Num Lock off, in application mode
+      {"xterm KP4 off (KP_Left)", "\x1bOD", {kLeft}, true, "xterm"},
+      {"xterm KP7 off (KP_Home)", "\x1bOH", {kHome}, true, "xterm"},
+      {"xterm KP1 off (KP_End)", "\x1bOF", {kEnd}, true, "xterm"},
+      {"xterm KP9 off (KP_Prior)", "\x1b[5~", {kPgUp}, true, "xterm"},
+      // xterm sends these for the keypad's digits with Num Lock
+      {"xterm KP6 on", "\x1bOv", {kShiftRight}, true, "xterm"},
+      {"xterm KP2 on", "\x1bOr", {0x5032}, true, "xterm-256color"},
       // VTE (xfce4-terminal)
       {"VTE KP- off", "\x1bOm", {kGreyMinus}},
       {"VTE KP4 off", "\x1bOD", {kLeft}},
@@ -510,6 +556,70 @@ TEST(KeyDecode, StringStartsWithoutAnEndAreAltChords) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].reply.has_value());
   EXPECT_EQ(events[1].word, std::optional<std::uint16_t>(0x2D78));
+}
+
+}  // namespace
+
+namespace {
+
+using Kind = host::TerminalReply::Kind;
+
+// The answers real terminals send are replies, never keys, whatever their
+// length: a key typed after them comes through alone, and the device
+// attributes arrive decoded (sixel where feature 4 follows the class).
+TEST(KeyDecode, RecordedAnswersOfRealTerminals) {
+  for (const recorded::Answers& t : recorded::All()) {
+    for (const bool byte_by_byte : {false, true}) {
+      const std::string input = t.bytes + "a";
+      std::vector<host::InputEvent> events;
+      std::string pending;
+      for (std::size_t at = 0; at < input.size(); at += byte_by_byte ? 1 : input.size()) {
+        pending += input.substr(at, byte_by_byte ? 1 : input.size());
+        for (auto& e : host::DecodeInput(pending, false)) events.push_back(std::move(e));
+      }
+      EXPECT_TRUE(pending.empty()) << t.terminal;
+      ASSERT_FALSE(events.empty()) << t.terminal;
+      EXPECT_EQ(events.back().word, std::optional<std::uint16_t>(0x1E61)) << t.terminal;
+      int keys = 0, attributes = 0;
+      for (const host::InputEvent& e : events) {
+        if (e.word) ++keys;
+        if (!e.reply || e.reply->kind != Kind::DeviceAttributes) continue;
+        ++attributes;
+        EXPECT_EQ(e.reply->parameters, t.attributes) << t.terminal;
+        EXPECT_EQ(host::AnswerHasSixel(e.reply->parameters), t.sixel) << t.terminal;
+      }
+      EXPECT_EQ(keys, 1) << t.terminal << (byte_by_byte ? ", one byte at a time" : "");
+      EXPECT_EQ(attributes, 1) << t.terminal;
+    }
+  }
+}
+
+TEST(KeyDecode, ModeAndSettingReports) {
+  struct {
+    const char* what;
+    std::string bytes;
+    Kind kind;
+    std::vector<int> parameters;
+    std::string text;
+  } cases[] = {
+      {"mode set", "\x1b[?1036;1$y", Kind::ModeReport, {1036, 1}, ""},
+      {"mode reset", "\x1b[?1035;2$y", Kind::ModeReport, {1035, 2}, ""},
+      {"mode unknown", "\x1b[?1035;0$y", Kind::ModeReport, {1035, 0}, ""},
+      {"a mode report without its value", "\x1b[?1035$y", Kind::Other, {}, ""},
+      {"cursor shape", "\x1bP1$r2 q\x1b\\", Kind::SettingReport, {1}, "2 q"},
+      {"cursor shape of VTE", "\x1bP1$r0 q\x1b\\", Kind::SettingReport, {1}, "0 q"},
+      {"no such setting", "\x1bP0$r\x1b\\", Kind::SettingReport, {0}, ""},
+      {"another string", "\x1bP1+r626365\x1b\\", Kind::Other, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto reply = host::DecodeReply(c.bytes);
+    ASSERT_TRUE(reply.has_value()) << c.what;
+    EXPECT_EQ(reply->kind, c.kind) << c.what;
+    if (c.kind != Kind::Other) {
+      EXPECT_EQ(reply->parameters, c.parameters) << c.what;
+    }
+    EXPECT_EQ(reply->text, c.text) << c.what;
+  }
 }
 
 }  // namespace

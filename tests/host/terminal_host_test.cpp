@@ -4,25 +4,30 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/graphics_frame.h"
 #include "host/graphics_presenter.h"
 #include "host/terminal.h"
+#include "host/terminal_input.h"
 #include "pc/keys.h"
 
 namespace {
 
 struct Pty {
-  Pty() {
+  Pty(int columns = 80, int rows = 25) {
     winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
     if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) master = slave = -1;
     if (master >= 0) fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   }
@@ -106,7 +111,8 @@ class AskingPresenter final : public host::GraphicsPresenter {
     ++asked_.presents;
     if (!decided_) {
       decided_ = true;
-      asked_.answers.push_back(surface.Query("\x1b[c", "c", 200));
+      const auto answer = surface.Query("\x1b[c", host::TerminalReply::Kind::DeviceAttributes);
+      asked_.answers.push_back(answer ? answer->bytes : "");
     }
   }
   void Invalidate() override {}
@@ -229,6 +235,111 @@ TEST(TerminalHost, NoKeyboardProtocolWithoutTheAnswer) {
   const std::string bytes = pty.Read();
   EXPECT_EQ(bytes.find("\x1b[>29u"), std::string::npos);
   EXPECT_EQ(bytes.find("\x1b[<u"), std::string::npos);
+}
+
+// The answers to the questions of the start (asked before any mode is
+// changed) are what the exit gives back: VTE's Alt-sends-Esc stays on, its
+// bar cursor comes back. A program that ends before it read them still
+// reads them at the end.
+TEST(TerminalHost, ExitGivesBackTheReportedShapeAndModes) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  const std::string start = pty.Read();
+  const auto asked = start.find("\x1b[?1036$p");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_LT(asked, start.find("\x1b[?1036h")) << "asked before it is changed";
+  EXPECT_NE(start.find("\x1bP$q q\x1b\\"), std::string::npos) << "the cursor shape is asked for";
+  pty.Send("\x1bP1$r6 q\x1b\\\x1b[?1035;4$y\x1b[?1036;1$y\x1b[?65;1;9c");
+  terminal->Shutdown();
+  const std::string end = pty.Read();
+  ASSERT_GE(end.size(), 5u);
+  EXPECT_EQ(end.substr(end.size() - 5), "\x1b[6 q");
+  EXPECT_NE(end.find("\x1b[?1036h"), std::string::npos);
+  EXPECT_EQ(end.find("\x1b[?1036l"), std::string::npos) << "never sent blindly";
+  EXPECT_EQ(end.find("\x1b[?1035"), std::string::npos) << "1035 cannot be changed there";
+}
+
+// What a child leaves behind is undone when the terminal comes back: kitty
+// keyboard pushes, reverse screen, modifyOtherKeys, the numeric keypad mode
+// and pushed titles; then the program's own modes go on.
+TEST(TerminalHost, AChildsLeftoversAreUndone) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pc::Machine m;
+  m.SetMode(3);
+  terminal->Present(m);
+  terminal->SuspendForChild();
+  pty.Read();
+  terminal->ResumeAfterChild(m);
+  const std::string back = pty.Read();
+  const auto own = back.find("\x1b[?1036h");
+  ASSERT_NE(own, std::string::npos);
+  for (const char* undo : {"\x1b[<16u", "\x1b[?5l", "\x1b[>4m", "\x1b[?66l", "\x1b[23;0t"}) {
+    const auto at = back.find(undo);
+    EXPECT_NE(at, std::string::npos) << undo + 1;
+    EXPECT_LT(at, own) << undo + 1;
+  }
+  terminal->Shutdown();
+}
+
+// A paste far longer than typing keeps a few thousand keys beyond the
+// machine's 15-word buffer and drops the rest with a beep.
+TEST(TerminalHost, TypedAheadKeysAreBoundedWithABeep) {
+  Pty pty;
+  ASSERT_GE(pty.master, 0);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  pc::Machine m;
+  m.SetMode(3);
+  pty.Send("\x1b[?1;2c");
+  EXPECT_FALSE(terminal->WaitForKeyFor(m, 20));
+  pty.Read();
+  const std::string chunk(500, 'x');
+  std::size_t sent = 0;
+  for (int i = 0; i < 2000 && sent < 3 * host::kMaxQueuedKeys; ++i) {
+    const ssize_t n = write(pty.master, chunk.data(), chunk.size());
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    terminal->PumpKeys(m);
+  }
+  for (int i = 0; i < 50; ++i) terminal->PumpKeys(m);
+  const std::string out = pty.Read();
+  EXPECT_GE(std::count(out.begin(), out.end(), '\a'), 1) << "a beep";
+  std::size_t got = 0;
+  for (;;) {
+    while (m.KeyWaiting()) {
+      m.ReadKeyWord();
+      ++got;
+    }
+    terminal->PumpKeys(m);
+    if (!m.KeyWaiting()) break;
+  }
+  EXPECT_EQ(got, host::kMaxQueuedKeys + pc::Machine::kKeyBufferWords);
+  terminal->Shutdown();
+}
+
+// A 10,000 x 10,000-cell window costs what the frames for the capped size
+// cost, not gigabytes: text and a graphics page in symbols shown there.
+TEST(TerminalHost, AHugeWindowCostsNoGigabytes) {
+  Pty pty(10000, 10000);
+  ASSERT_GE(pty.master, 0);
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  auto terminal = host::MakeTerminalHost(pty.Options());
+  terminal->SetGraphicsPresenter(std::make_unique<host::PagePresenter>(host::GraphicsCapabilities{}, false));
+  pc::Machine m;
+  m.SetMode(3);
+  std::thread reader([&] {
+    for (int i = 0; i < 400; ++i) pty.Read(5);
+  });
+  terminal->Present(m);
+  m.SetMode(0x10);
+  terminal->Present(m);
+  terminal->Shutdown();
+  reader.join();
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "kilobytes";
 }
 
 }  // namespace
