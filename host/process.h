@@ -44,8 +44,11 @@ class ProgramLauncher {
 // every signal at its default action and none blocked. Around the run the
 // terminal is handed over (SuspendForChild) and taken back
 // (ResumeAfterChild). While the child runs, the caller ignores the keyboard's
-// interrupt and quit signals, so they end the child only, and the stop key
-// stops both, as it stops a shell's job.
+// interrupt and quit signals, so they end the child only. The child owns the
+// terminal: a stop is passed on to it and the caller stops once the child
+// has stopped, so the shell's job control takes both, and a continue is
+// passed on too. SIGTERM and SIGHUP are passed on to the child, and raised
+// again in the caller once the child has ended.
 class ChildProcessLauncher final : public ProgramLauncher {
  public:
   ChildProcessLauncher(Host& host, pc::Machine& machine) : host_(host), machine_(machine) {}

@@ -37,11 +37,13 @@
 #include <string>
 #include <vector>
 
+#include "host/job_control.h"
 #include "host/keydecode.h"
 #include "host/signals.h"
 #include "host/terminal.h"
 #include "host/terminal_colour.h"
 #include "host/terminal_cp437.h"
+#include "host/terminal_output.h"
 #include "host/text_frame.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
@@ -99,22 +101,6 @@ constexpr const char* kCursorShapeDefault = "\x1b[0 q";
 
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
-
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(g_output_fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{g_output_fd, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return;  // the terminal is gone; nothing more to say to it
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // A terminfo string capability, empty when the terminal has none.
 std::string Capability(const char* name) {
@@ -177,13 +163,15 @@ void AtExitRestore();
 void OnTerminate();
 std::terminate_handler g_previous_terminate = nullptr;
 
-class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
+class TerminalHostImpl final : public TerminalHost, private GraphicsSurface, private TerminalHandOver {
  public:
   explicit TerminalHostImpl(const TerminalOptions& options)
-      : program_name_(options.program_name.empty() ? ProgramName() : options.program_name) {
+      : program_name_(options.program_name.empty() ? ProgramName() : options.program_name),
+        job_(*this, options.input_fd) {
     if (g_active != nullptr) throw std::logic_error("only one terminal host may exist at a time");
     g_input_fd = options.input_fd;
     g_output_fd = options.output_fd;
+    SetTerminalOutput(g_output_fd);
     if (!isatty(g_input_fd) || !isatty(g_output_fd)) {
       throw std::runtime_error("standard input and output must be a terminal");
     }
@@ -286,7 +274,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   void Present(const pc::Machine& machine) override {
-    if (shut_down_ || suspended_) return;
+    if (shut_down_ || job_.Suspended()) return;
     if (signals::TakeResize()) HandleResize();
     if (TooSmall()) {
       ShowTooSmall();
@@ -329,30 +317,21 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   void Bell() override {
-    if (!shut_down_ && !suspended_) WriteAll("\a");
+    if (!shut_down_ && !job_.Suspended()) WriteAll("\a");
   }
 
   void SuspendForChild() override {
-    if (shut_down_ || suspended_) return;
-    ReleaseTerminal();
-    suspended_ = true;
+    if (!shut_down_) job_.SuspendForChild();
   }
 
   void ResumeAfterChild(const pc::Machine& machine) override {
-    if (shut_down_ || !suspended_) return;
-    suspended_ = false;
-    TakeTerminalBack();
-    // Interrupt and stop keys typed for the child were meant for it, and a
-    // continue after a stop with the child is answered here.
-    signals::ForgetKeyboardSignals();
-    signals::TakeContinue();
-    Present(machine);
+    if (!shut_down_ && job_.ResumeAfterChild()) Present(machine);
   }
 
   void Shutdown() override {
     if (shut_down_) return;
     shut_down_ = true;
-    if (!suspended_) ReleaseTerminal();
+    if (!job_.Suspended()) job_.Release();
     signals::Remove();
     signals::ClearEmergencyReset();
     if (g_active == this) g_active = nullptr;
@@ -430,7 +409,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // --- Giving the terminal away and taking it back ------------------------
 
-  void ReleaseTerminal() {
+  void ReleaseTerminal() override {
     ClearForLeaving();
     if (protocol_pushed_) WriteAll(kKeyboardProtocolPop);
     protocol_pushed_ = false;
@@ -441,7 +420,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     WriteAll(cursor_reset_);
   }
 
-  void TakeTerminalBack() {
+  void TakeTerminalBack() override {
     // Whatever the other program left behind.
     WriteAll(std::string(kModesReset) + kRegionResetKeepingCursor);
     cursor_visible_ = -1;
@@ -457,31 +436,6 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     clearok(curscr, TRUE);
     SendModes();
     HandleResize();  // the size may have changed meanwhile
-  }
-
-  // Stops the process for the shell's job control (Ctrl-Z) and takes the
-  // terminal back when it goes on.
-  void StopForShell(const pc::Machine& machine) {
-    ReleaseTerminal();
-    struct sigaction dfl {
-    }, mine{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, &mine);
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &mine, nullptr);
-    TakeTerminalBack();
-    signals::TakeContinue();  // the SIGCONT that woke us is answered
-    Present(machine);
-  }
-
-  // Continued after a stop that was not ours (SIGSTOP), or after an earlier
-  // handler took a fatal signal and let the program live: the shell may have
-  // set the terminal back to its own modes, so all is set up again.
-  void Retake(const pc::Machine& machine) {
-    ReleaseTerminal();
-    TakeTerminalBack();
-    Present(machine);
   }
 
   // --- Size ------------------------------------------------------------
@@ -723,7 +677,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
         if (e.reply->kind == TerminalReply::Kind::DeviceAttributes) {
           OnDeviceAttributes(*e.reply);
         } else if (e.reply->kind == TerminalReply::Kind::KeyboardFlags) {
-          if (!keyboard_protocol_ && !shut_down_ && !suspended_) {
+          if (!keyboard_protocol_ && !shut_down_ && !job_.Suspended()) {
             keyboard_protocol_ = true;
             PrepareEmergencyReset();
           }
@@ -773,9 +727,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void HandleFlags(const pc::Machine& machine) {
     if (terminal_lost_) throw Interrupted("the terminal was closed", SIGHUP);
     if (const int sig = signals::TakeStopSignal(); sig != 0) throw Interrupted("stopped by a signal", sig);
-    if (signals::TakeStop()) StopForShell(machine);
-    const bool continued = signals::TakeContinue();
-    if (signals::TakeRetake() || continued) Retake(machine);
+    if (job_.HandleStopAndContinue()) Present(machine);  // Ctrl-Z and fg, SIGSTOP and SIGCONT
     if (signals::TakeResize()) {
       HandleResize();
       Present(machine);
@@ -790,12 +742,8 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
-  struct RawOutput {
-    int row, column;
-    std::string bytes;
-  };
-
   std::string program_name_;
+  JobControl job_;
   SCREEN* screen_ = nullptr;
   FILE* out_file_ = nullptr;
   FILE* in_file_ = nullptr;
@@ -835,7 +783,6 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   std::deque<std::uint16_t> queue_;
   std::deque<TerminalReply> replies_;
   bool terminal_lost_ = false;
-  bool suspended_ = false;
   bool shut_down_ = false;
 };
 

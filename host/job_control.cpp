@@ -1,0 +1,115 @@
+#include "host/job_control.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "host/signals.h"
+
+namespace host {
+
+namespace {
+
+// SIGTTOU held off while it lives: the terminal's settings (and output, under
+// `stty tostop`) may then be changed from the background.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &saved_);
+  }
+  ~TtouHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// Stops the process with sig at its default action; returns once continued.
+// (In an orphaned process group the stop does not happen, and this returns
+// at once.)
+void StopSelf(int sig) {
+  struct sigaction dfl {
+  }, mine{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t unblock, saved;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, &saved);
+  raise(sig);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  sigaction(sig, &mine, nullptr);
+}
+
+}  // namespace
+
+bool InForeground(int tty_fd) {
+  const pid_t foreground = tcgetpgrp(tty_fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+void JobControl::Release() {
+  TtouHeld held;
+  terminal_.ReleaseTerminal();
+}
+
+void JobControl::TakeBack() {
+  // Continued in the background: the job waits for fg as one that needs the
+  // terminal does, instead of taking it from the shell.
+  if (!InForeground(tty_fd_)) StopSelf(SIGTTOU);
+  TtouHeld held;
+  terminal_.TakeTerminalBack();
+}
+
+void JobControl::StopForShell() {
+  Release();
+  // A second stop key while the terminal was given up asked for this stop.
+  signals::TakeStop();
+  StopSelf(SIGTSTP);
+  TakeBack();
+  signals::TakeContinue();  // the SIGCONT that woke us is answered
+}
+
+void JobControl::Retake() {
+  Release();
+  TakeBack();
+}
+
+void JobControl::SuspendForChild() {
+  if (suspended_) return;
+  Release();
+  suspended_ = true;
+}
+
+bool JobControl::ResumeAfterChild() {
+  if (!suspended_) return false;
+  // Interrupt and stop keys typed for the child were meant for it, and a
+  // continue after a stop with the child is answered here.
+  signals::ForgetKeyboardSignals();
+  signals::TakeContinue();
+  if (signals::StopSignalPending()) return false;
+  suspended_ = false;
+  TakeBack();
+  signals::TakeContinue();
+  return true;
+}
+
+bool JobControl::HandleStopAndContinue() {
+  bool shown_again = false;
+  if (signals::TakeStop()) {
+    StopForShell();
+    shown_again = true;
+  }
+  const bool continued = signals::TakeContinue();
+  if (signals::TakeRetake() || continued) {
+    Retake();
+    shown_again = true;
+  }
+  return shown_again;
+}
+
+}  // namespace host
