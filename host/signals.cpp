@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -76,7 +75,6 @@ bool g_have_watchdog = false;
 volatile sig_atomic_t g_ending = 0;  // the signal that asked for the end
 volatile sig_atomic_t g_output_progress = 0;
 sig_atomic_t g_seen_progress = 0;
-int g_last_queued = -1;
 int g_quiet_ticks = 0;
 
 void SetWatchdog(long interval_ms) {
@@ -107,7 +105,6 @@ void OnStopSignal(int sig) {
   if (g_ending == 0) {
     g_ending = sig;
     g_seen_progress = g_output_progress;
-    g_last_queued = -1;
     g_quiet_ticks = 0;
     SetWatchdog(kWatchdogTickMs);
   }
@@ -173,15 +170,16 @@ void WriteBounded(int fd, const char* bytes, std::size_t size) {
   _exit(128 + g_ending);
 }
 
+// The terminal reads when it has room for more output at a tick (a pty
+// does not say how much it holds), or when the writer has got bytes out.
 void OnWatchdogTick() {
   if (g_ending == 0) return;
   bool read = g_output_progress != g_seen_progress;
   g_seen_progress = g_output_progress;
-  int queued = 0;
-  if (ioctl(g_output_fd, TIOCOUTQ, &queued) == 0) {
-    if (queued == 0 || (g_last_queued >= 0 && queued < g_last_queued)) read = true;
-    g_last_queued = queued;
-  }
+  struct pollfd p {
+    g_output_fd, POLLOUT, 0
+  };
+  if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT)) read = true;
   g_quiet_ticks = read ? 0 : g_quiet_ticks + 1;
   if (g_quiet_ticks >= kGiveUpTicks) GiveUp();
 }
