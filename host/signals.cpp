@@ -72,9 +72,11 @@ constexpr int kGiveUpTicks = 4;  // about one second
 constexpr int kWatchdogSignal = SIGALRM;
 timer_t g_watchdog;
 bool g_have_watchdog = false;
+pid_t g_watchdog_pid = 0;  // timers are not inherited by a forked child
 volatile sig_atomic_t g_ending = 0;  // the signal that asked for the end
 volatile sig_atomic_t g_output_progress = 0;
 sig_atomic_t g_seen_progress = 0;
+long long g_last_written = -1;
 int g_quiet_ticks = 0;
 
 void SetWatchdog(long interval_ms) {
@@ -100,11 +102,14 @@ void Wake() {
   errno = saved;
 }
 
+long long BytesWritten();
+
 void OnStopSignal(int sig) {
   g_stop_signal = sig;
   if (g_ending == 0) {
     g_ending = sig;
     g_seen_progress = g_output_progress;
+    g_last_written = BytesWritten();
     g_quiet_ticks = 0;
     SetWatchdog(kWatchdogTickMs);
   }
@@ -170,16 +175,43 @@ void WriteBounded(int fd, const char* bytes, std::size_t size) {
   _exit(128 + g_ending);
 }
 
-// The terminal reads when it has room for more output at a tick (a pty
-// does not say how much it holds), or when the writer has got bytes out.
+// The bytes this process has written so far, by its own count in
+// /proc/self/io; -1 where that cannot be read. Safe in a signal handler.
+long long BytesWritten() {
+  const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char text[512];
+  const ssize_t n = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  text[n] = '\0';
+  const char* p = std::strstr(text, "wchar:");
+  if (p == nullptr) return -1;
+  p += 6;
+  while (*p == ' ') ++p;
+  long long bytes = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) bytes = bytes * 10 + (*p - '0');
+  return bytes;
+}
+
+// The terminal reads when bytes have gone out since the last tick. A write
+// waiting for the terminal is interrupted by each tick (the watchdog's
+// signal does not restart calls), so what it got out is counted then. Where
+// the count cannot be read, room to write counts as reading.
 void OnWatchdogTick() {
   if (g_ending == 0) return;
   bool read = g_output_progress != g_seen_progress;
   g_seen_progress = g_output_progress;
-  struct pollfd p {
-    g_output_fd, POLLOUT, 0
-  };
-  if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT)) read = true;
+  const long long written = BytesWritten();
+  if (written >= 0) {
+    if (written != g_last_written) read = true;
+    g_last_written = written;
+  } else {
+    struct pollfd p {
+      g_output_fd, POLLOUT, 0
+    };
+    if (poll(&p, 1, 0) > 0 && (p.revents & POLLOUT)) read = true;
+  }
   g_quiet_ticks = read ? 0 : g_quiet_ticks + 1;
   if (g_quiet_ticks >= kGiveUpTicks) GiveUp();
 }
@@ -244,7 +276,8 @@ void HandleFatal(int sig) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_sigaction = OnFatalSignal;
-  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  // The watchdog's ticks must interrupt a write that waits for the terminal.
+  sa.sa_flags = sig == kWatchdogSignal ? SA_SIGINFO : SA_SIGINFO | SA_RESTART;
   sigaction(sig, &sa, nullptr);
 }
 
@@ -261,12 +294,13 @@ void Install(int input_fd, int output_fd) {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  if (!g_have_watchdog) {
+  if (!g_have_watchdog || g_watchdog_pid != getpid()) {
     struct sigevent event {};
     event.sigev_notify = SIGEV_SIGNAL;
     event.sigev_signo = kWatchdogSignal;
     event.sigev_value.sival_ptr = &g_watchdog;
     g_have_watchdog = timer_create(CLOCK_MONOTONIC, &event, &g_watchdog) == 0;
+    g_watchdog_pid = getpid();
   }
   if (g_installed) return;
   g_stop_signal = 0;
