@@ -72,7 +72,7 @@ constexpr int kGiveUpTicks = 4;  // about one second
 constexpr int kWatchdogSignal = SIGALRM;
 timer_t g_watchdog;
 bool g_have_watchdog = false;
-pid_t g_watchdog_pid = 0;  // timers are not inherited by a forked child
+pid_t g_watchdog_pid = 0;            // timers are not inherited by a forked child
 volatile sig_atomic_t g_ending = 0;  // the signal that asked for the end
 volatile sig_atomic_t g_output_progress = 0;
 sig_atomic_t g_seen_progress = 0;

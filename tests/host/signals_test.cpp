@@ -118,8 +118,8 @@ TEST(SignalsSet, EveryTerminatingSignalButTheOrderlyOnesGetsTheReset) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
     EXPECT_TRUE(host::signals::EndsWithEmergencyReset(sig)) << "SIGRTMIN+" << sig - SIGRTMIN;
   }
-  const int without[] = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP,
-                         SIGKILL, SIGTERM, SIGHUP,  SIGINT,  SIGXFSZ, 0,       SIGRTMAX + 1};
+  const int without[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU,     SIGSTOP,
+                         SIGKILL, SIGTERM, SIGHUP,   SIGINT,  SIGXFSZ, 0,       SIGRTMAX + 1};
   for (int sig : without) EXPECT_FALSE(host::signals::EndsWithEmergencyReset(sig)) << sig;
 }
 
