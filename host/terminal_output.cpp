@@ -18,7 +18,7 @@ bool g_given_up = false;
 
 // How long an ending waits for a terminal that takes nothing, and how often
 // the wait looks whether an ending has been asked for.
-constexpr long long kGiveUpMs = 1000;
+constexpr long long kGiveUpMs = 750;
 constexpr int kPollMs = 100;
 
 long long NowMs() {

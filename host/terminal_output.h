@@ -3,9 +3,10 @@
 //
 // The writer never sits in write(2) for ever: the descriptor is non-blocking
 // while it writes and the terminal is waited for in poll. Once a signal has
-// asked the program to end, a terminal that takes nothing for about a second
-// is given up, and what the writer is given after that is dropped, so the
-// ending is not held up by a terminal that no longer reads.
+// asked the program to end, a terminal that takes nothing for three quarters
+// of a second is given up (before the signal watchdog would give up on it),
+// and what the writer is given after that is dropped, so the ending goes on
+// in order without a terminal that no longer reads.
 #pragma once
 
 #include <string>
