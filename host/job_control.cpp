@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "host/process.h"
 #include "host/signals.h"
 
 namespace host {
@@ -27,24 +28,6 @@ class TtouHeld {
   sigset_t saved_;
 };
 
-// Stops the process with sig at its default action; returns once continued.
-// (In an orphaned process group the stop does not happen, and this returns
-// at once.)
-void StopSelf(int sig) {
-  struct sigaction dfl {
-  }, mine{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, &mine);
-  sigset_t unblock, saved;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, sig);
-  pthread_sigmask(SIG_UNBLOCK, &unblock, &saved);
-  raise(sig);
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  sigaction(sig, &mine, nullptr);
-}
-
 }  // namespace
 
 bool InForeground(int tty_fd) {
@@ -60,7 +43,7 @@ void JobControl::Release() {
 void JobControl::TakeBack() {
   // Continued in the background: the job waits for fg as one that needs the
   // terminal does, instead of taking it from the shell.
-  if (!InForeground(tty_fd_)) StopSelf(SIGTTOU);
+  if (!InForeground(tty_fd_)) StopThisProcess(SIGTTOU);
   TtouHeld held;
   terminal_.TakeTerminalBack();
 }
@@ -69,7 +52,7 @@ void JobControl::StopForShell() {
   Release();
   // A second stop key while the terminal was given up asked for this stop.
   signals::TakeStop();
-  StopSelf(SIGTSTP);
+  StopThisProcess(SIGTSTP);
   TakeBack();
   signals::TakeContinue();  // the SIGCONT that woke us is answered
 }

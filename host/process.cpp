@@ -141,18 +141,6 @@ class SignalsWhileChildRuns {
   struct sigaction saved_[std::size(kWatched)]{};
 };
 
-// Stops the caller with SIGTSTP at its default action, as the stop key
-// stops a job; returns once it is continued.
-void StopWithChild() {
-  struct sigaction dfl {
-  }, mine{};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(SIGTSTP, &dfl, &mine);
-  raise(SIGTSTP);
-  sigaction(SIGTSTP, &mine, nullptr);
-}
-
 // Waits for the child to end, passing on what the caller is sent.
 void WaitForChild(pid_t child) {
   bool stopped = false;
@@ -164,7 +152,7 @@ void WaitForChild(pid_t child) {
       // The child has given the terminal up and stopped: the caller's job
       // stops with it, and when it goes on, the child goes on too.
       stopped = true;
-      StopWithChild();
+      StopThisProcess(SIGTSTP);
       g_pass_continue = 0;
       g_pass_stop = 0;
       kill(child, SIGCONT);
@@ -215,6 +203,21 @@ int SpawnAndWait(const std::string& path) {
 }
 
 }  // namespace
+
+void StopThisProcess(int sig) {
+  struct sigaction dfl {
+  }, mine{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t unblock, saved;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, &saved);
+  raise(sig);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  sigaction(sig, &mine, nullptr);
+}
 
 int ChildProcessLauncher::Run(const std::string& path) {
   host_.SuspendForChild();

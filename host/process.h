@@ -29,6 +29,11 @@ inline constexpr int kDosGeneralFailure = 31;
 // of invalid format.
 int DosErrorFromErrno(int err);
 
+// Stops this process with sig (a stop signal) at its default action, as the
+// stop key stops a job; returns once it is continued. In an orphaned process
+// group, where nothing would continue it, the stop does not happen.
+void StopThisProcess(int sig);
+
 // Starts programs for the programs of this system; the seam that tests fake.
 class ProgramLauncher {
  public:

@@ -14,9 +14,10 @@ import signal
 import subprocess
 import sys
 import termios
-import threading
 import time
 import tty
+
+from pty_relay import pass_keys
 
 stalled = False
 
@@ -45,17 +46,7 @@ def main():
     saved = termios.tcgetattr(0)
     tty.setraw(0)
 
-    def keys():
-        while True:
-            try:
-                data = os.read(0, 1024)
-            except OSError:
-                return
-            if not data:
-                return
-            os.write(master, data)
-
-    threading.Thread(target=keys, daemon=True).start()
+    pass_keys(master)
 
     def pass_on(timeout):
         ready, _, _ = select.select([master], [], [], timeout)
