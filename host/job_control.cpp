@@ -41,9 +41,16 @@ void JobControl::Release() {
 }
 
 void JobControl::TakeBack() {
-  // Continued in the background: the job waits for fg as one that needs the
-  // terminal does, instead of taking it from the shell.
-  if (!InForeground(tty_fd_)) StopThisProcess(SIGTTOU);
+  // Continued in the background (bg, or a continue meant for another
+  // process): the job waits for fg as one that needs the terminal does,
+  // instead of taking it from the shell. A stop that did not happen (no
+  // continue came: an orphaned group, which no shell continues) ends the
+  // wait.
+  while (!InForeground(tty_fd_)) {
+    signals::TakeContinue();
+    StopThisProcess(SIGTTOU);
+    if (!signals::TakeContinue()) break;
+  }
   TtouHeld held;
   terminal_.TakeTerminalBack();
 }

@@ -147,15 +147,19 @@ void WaitForChild(pid_t child) {
   int passed_end = 0;
   for (;;) {
     int status = 0;
-    const pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED);
+    const pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED | WCONTINUED);
     if (r == child && WIFSTOPPED(status)) {
       // The child has given the terminal up and stopped: the caller's job
-      // stops with it, and when it goes on, the child goes on too.
+      // stops with it. When it goes on, the child goes on too: the group's
+      // continue (fg, bg) has reached it already, one sent to the caller
+      // alone is passed on below.
       stopped = true;
-      StopThisProcess(SIGTSTP);
-      g_pass_continue = 0;
       g_pass_stop = 0;
-      kill(child, SIGCONT);
+      StopThisProcess(SIGTSTP);
+      g_pass_continue = 1;
+      continue;
+    }
+    if (r == child && WIFCONTINUED(status)) {
       stopped = false;
       continue;
     }
@@ -167,7 +171,7 @@ void WaitForChild(pid_t child) {
     }
     if (g_pass_continue) {
       g_pass_continue = 0;
-      kill(child, SIGCONT);
+      if (stopped) kill(child, SIGCONT);
       stopped = false;
     }
     if (const int sig = g_pass_end; sig != passed_end) {

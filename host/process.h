@@ -51,9 +51,10 @@ class ProgramLauncher {
 // (ResumeAfterChild). While the child runs, the caller ignores the keyboard's
 // interrupt and quit signals, so they end the child only. The child owns the
 // terminal: a stop is passed on to it and the caller stops once the child
-// has stopped, so the shell's job control takes both, and a continue is
-// passed on too. SIGTERM and SIGHUP are passed on to the child, and raised
-// again in the caller once the child has ended.
+// has stopped, so the shell's job control takes both; a continue sent to the
+// caller alone is passed on to a stopped child. SIGTERM and SIGHUP are
+// passed on to the child, and raised again in the caller once the child has
+// ended.
 class ChildProcessLauncher final : public ProgramLauncher {
  public:
   ChildProcessLauncher(Host& host, pc::Machine& machine) : host_(host), machine_(machine) {}

@@ -1,7 +1,8 @@
 #!/bin/bash
 # While the tutorial runs the simulation: Ctrl-Z stops both and gives the
 # shell its prompt, fg brings the simulation's screen back with its keys
-# working (several times, on the Define screen and during a run), and
+# working (several times, on the Define screen and during a run; bg leaves
+# both stopped for the terminal, without drawing), and
 # quitting the simulation returns to the tutorial. SIGTERM or SIGHUP sent to
 # the tutorial then is passed on: both end, the tutorial with 128 + N.
 source "$(dirname "$0")/lib.sh"
@@ -56,6 +57,31 @@ for try in 1 2 3 4; do
   check "and lead back" wait_for "$DEFINE_BAR"
   check "no key was echoed" no_echoed_keys
 done
+
+echo "Ctrl-Z, bg and fg"
+# both_stopped: the tutorial and the simulation are stopped processes.
+both_stopped() {
+  local states
+  states=$(ps -o stat= -p "$(cat "$WORKDIR/tutor.pid")" -p "$(sim_pid)" | tr -d ' \n')
+  [[ $states == TT ]] || { echo "    process states: $states"; return 1; }
+}
+keys C-z
+wait_for "Stopped" >/dev/null
+wait_for_prompt
+t send-keys -l "clear"
+keys Enter
+wait_for_prompt
+t send-keys -l "bg"
+keys Enter
+check "continued in the background, both stop again for the terminal" eventually both_stopped
+check "without drawing over the shell" eval '! screen_text | grep -qF "$DEFINE_BAR"'
+t send-keys -l "fg"
+keys Enter
+check "fg gives the Define screen back" wait_for "$DEFINE_BAR"
+keys p
+check "keys work" wait_for "<C>ritical"
+keys Home
+wait_for "$DEFINE_BAR" >/dev/null
 
 echo "Ctrl-Z and fg during a run"
 keys p

@@ -152,15 +152,13 @@ void NoteSignal(int sig) {
   g_signal_count = g_signal_count + 1;
 }
 
-// SIGTERM, SIGHUP and SIGCONT sent to the caller while the child runs reach
-// the child; the caller's own handler gets the ending signals once the child
-// has ended, and nothing for the continue.
+// SIGTERM and SIGHUP sent to the caller while the child runs reach the
+// child; the caller's own handler gets them once the child has ended.
 TEST_F(Launch, SignalsSentToTheCallerArePassedOnToTheChild) {
   const struct {
     int sig;
     const char* name;
-    bool raised_again;
-  } cases[] = {{SIGTERM, "TERM", true}, {SIGHUP, "HUP", true}, {SIGCONT, "CONT", false}};
+  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     struct sigaction note {
@@ -178,10 +176,8 @@ TEST_F(Launch, SignalsSentToTheCallerArePassedOnToTheChild) {
               kExecutable);
     EXPECT_EQ(launcher.Run("./orbit.exe"), 0);
     EXPECT_EQ(ReadFile("got"), "passed\n");
-    EXPECT_EQ(g_signal_count, c.raised_again ? 1 : 0);
-    if (c.raised_again) {
-      EXPECT_EQ(g_last_signal, c.sig);
-    }
+    EXPECT_EQ(g_signal_count, 1);
+    EXPECT_EQ(g_last_signal, c.sig);
     sigaction(c.sig, &saved, nullptr);
   }
 }
