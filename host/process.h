@@ -29,6 +29,11 @@ inline constexpr int kDosGeneralFailure = 31;
 // of invalid format.
 int DosErrorFromErrno(int err);
 
+// Stops this process with sig (a stop signal) at its default action, as the
+// stop key stops a job; returns once it is continued. In an orphaned process
+// group, where nothing would continue it, the stop does not happen.
+void StopThisProcess(int sig);
+
 // Starts programs for the programs of this system; the seam that tests fake.
 class ProgramLauncher {
  public:
@@ -44,8 +49,12 @@ class ProgramLauncher {
 // every signal at its default action and none blocked. Around the run the
 // terminal is handed over (SuspendForChild) and taken back
 // (ResumeAfterChild). While the child runs, the caller ignores the keyboard's
-// interrupt and quit signals, so they end the child only, and the stop key
-// stops both, as it stops a shell's job.
+// interrupt and quit signals, so they end the child only. The child owns the
+// terminal: a stop is passed on to it and the caller stops once the child
+// has stopped, so the shell's job control takes both; a continue sent to the
+// caller alone is passed on to a stopped child. SIGTERM and SIGHUP are
+// passed on to the child, and raised again in the caller once the child has
+// ended.
 class ChildProcessLauncher final : public ProgramLauncher {
  public:
   ChildProcessLauncher(Host& host, pc::Machine& machine) : host_(host), machine_(machine) {}

@@ -8,13 +8,19 @@
 //   SIGCONT                  -> the terminal is taken back (after SIGSTOP)
 //   SIGXFSZ                  -> ignored: a write past the file-size limit
 //                               fails with EFBIG and the program says so
-//   every other signal whose default ends the program (SIGSEGV, SIGBUS,
-//   SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-//   SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR, SIGTRAP, SIGSYS)
+//   every other signal whose default ends the program: all up to SIGRTMAX
+//   but those ignored, stopping or continuing by default (SIGCHLD, SIGURG,
+//   SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU) and SIGKILL and SIGSTOP;
+//   SIGPIPE, SIGIO, SIGSTKFLT and the real-time signals among them
 //                            -> the emergency reset, then the handler that
 //                               was there before ours, or the default death
 //
 // A signal that was ignored when the handlers went in stays ignored (nohup).
+//
+// Once a stop signal has asked the program to end, a watchdog (a timer on
+// SIGALRM) watches the terminal: if it reads nothing for about a second, the
+// program is not left waiting in a write but ends at once, with what the
+// terminal has not read dropped, the reset written and the status 128 + N.
 #pragma once
 
 #include <termios.h>
@@ -37,6 +43,16 @@ void SetOriginalSettings(const struct termios& settings);
 void ClearEmergencyReset();
 // Writes the emergency reset now (as a fatal signal would).
 void EmergencyReset();
+
+// Whether the fatal-signal handler (the reset, then death) takes sig.
+bool EndsWithEmergencyReset(int sig);
+
+// The signal that asked the program to end, while its ending runs (0: none).
+int Ending();
+// Tells the watchdog that the terminal took bytes.
+void NoteOutputProgress();
+// A stop signal waits to be taken (TakeStopSignal).
+bool StopSignalPending();
 
 // The read end of the wake pipe: readable after any handled signal.
 int WakeFd();

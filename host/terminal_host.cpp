@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "host/job_control.h"
 #include "host/keydecode.h"
 #include "host/signals.h"
 #include "host/terminal.h"
@@ -36,6 +37,7 @@
 #include "host/terminal_input.h"
 #include "host/terminal_modes.h"
 #include "host/terminal_size.h"
+#include "host/terminal_output.h"
 #include "host/text_frame.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
@@ -101,22 +103,6 @@ constexpr const char* kKeyboardProtocolPop = "\x1b[<u";
 class TerminalHostImpl;
 TerminalHostImpl* g_active = nullptr;
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(g_output_fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{g_output_fd, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return;  // the terminal is gone; nothing more to say to it
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 std::string Capability(const char* name) { return TerminalDisplay::Capability(name); }
 std::string Filled(const std::string& capability, int a, int b = 0) {
   return TerminalDisplay::Filled(capability, a, b);
@@ -131,14 +117,16 @@ void AtExitRestore();
 void OnTerminate();
 std::terminate_handler g_previous_terminate = nullptr;
 
-class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
+class TerminalHostImpl final : public TerminalHost, private GraphicsSurface, private TerminalHandOver {
  public:
   explicit TerminalHostImpl(const TerminalOptions& options)
       : program_name_(options.program_name.empty() ? ProgramName() : options.program_name),
-        input_(options.input_fd, WriteAll) {
+        input_(options.input_fd, WriteAll),
+        job_(*this, options.input_fd) {
     if (g_active != nullptr) throw std::logic_error("only one terminal host may exist at a time");
     g_input_fd = options.input_fd;
     g_output_fd = options.output_fd;
+    SetTerminalOutput(g_output_fd);
     if (!isatty(g_input_fd) || !isatty(g_output_fd)) {
       throw std::runtime_error("standard input and output must be a terminal");
     }
@@ -194,7 +182,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void SetRequiredSize(int columns, int rows) override { size_.Require(columns, rows); }
 
   void Present(const pc::Machine& machine) override {
-    if (shut_down_ || suspended_) return;
+    if (shut_down_ || job_.Suspended()) return;
     if (signals::TakeResize()) HandleResize();
     if (TooSmall()) {
       ShowTooSmall();
@@ -227,36 +215,27 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   }
 
   void Bell() override {
-    if (!shut_down_ && !suspended_) WriteAll("\a");
+    if (!shut_down_ && !job_.Suspended()) WriteAll("\a");
   }
 
   void SuspendForChild() override {
-    if (shut_down_ || suspended_) return;
-    ReleaseTerminal();
-    suspended_ = true;
+    if (!shut_down_) job_.SuspendForChild();
   }
 
   void ResumeAfterChild(const pc::Machine& machine) override {
-    if (shut_down_ || !suspended_) return;
-    suspended_ = false;
-    TakeTerminalBack();
-    // Interrupt and stop keys typed for the child were meant for it, and a
-    // continue after a stop with the child is answered here.
-    signals::ForgetKeyboardSignals();
-    signals::TakeContinue();
-    Present(machine);
+    if (!shut_down_ && job_.ResumeAfterChild()) Present(machine);
   }
 
   void Shutdown() override {
     if (shut_down_) return;
     // A program that ends at once still gives back what the terminal had:
     // its answers are waited for a moment.
-    if (!suspended_ && input_.Awaiting(TerminalReply::Kind::DeviceAttributes)) {
+    if (!job_.Suspended() && input_.Awaiting(TerminalReply::Kind::DeviceAttributes)) {
       input_.WaitUntil(NowMs() + kExitAnswerWaitMs,
                        [this] { return !input_.Awaiting(TerminalReply::Kind::DeviceAttributes); });
     }
     shut_down_ = true;
-    if (!suspended_) ReleaseTerminal();
+    if (!job_.Suspended()) job_.Release();
     signals::Remove();
     signals::ClearEmergencyReset();
     if (g_active == this) g_active = nullptr;
@@ -296,7 +275,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
         replace_presenter_ = true;
       }
     } else if (reply.kind == TerminalReply::Kind::KeyboardFlags) {
-      if (!keyboard_protocol_ && !shut_down_ && !suspended_) {
+      if (!keyboard_protocol_ && !shut_down_ && !job_.Suspended()) {
         keyboard_protocol_ = true;
         PrepareEmergencyReset();
       }
@@ -305,7 +284,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
 
   // --- Giving the terminal away and taking it back ------------------------
 
-  void ReleaseTerminal() {
+  void ReleaseTerminal() override {
     ClearForLeaving();
     if (protocol_pushed_) WriteAll(kKeyboardProtocolPop);
     protocol_pushed_ = false;
@@ -316,7 +295,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     WriteAll(modes_->CursorRestore());
   }
 
-  void TakeTerminalBack() {
+  void TakeTerminalBack() override {
     // Whatever the other program left behind.
     WriteAll(std::string(kModesReset) + kChildModesReset + kRegionResetKeepingCursor);
     display_->ForgetCursor();
@@ -331,31 +310,6 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     clearok(curscr, TRUE);
     SendModes();
     HandleResize();  // the size may have changed meanwhile
-  }
-
-  // Stops the process for the shell's job control (Ctrl-Z) and takes the
-  // terminal back when it goes on.
-  void StopForShell(const pc::Machine& machine) {
-    ReleaseTerminal();
-    struct sigaction dfl {
-    }, mine{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(SIGTSTP, &dfl, &mine);
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &mine, nullptr);
-    TakeTerminalBack();
-    signals::TakeContinue();  // the SIGCONT that woke us is answered
-    Present(machine);
-  }
-
-  // Continued after a stop that was not ours (SIGSTOP), or after an earlier
-  // handler took a fatal signal and let the program live: the shell may have
-  // set the terminal back to its own modes, so all is set up again.
-  void Retake(const pc::Machine& machine) {
-    ReleaseTerminal();
-    TakeTerminalBack();
-    Present(machine);
   }
 
   // --- Size ------------------------------------------------------------
@@ -495,9 +449,7 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   void HandleFlags(const pc::Machine& machine) {
     if (input_.Lost()) throw Interrupted("the terminal was closed", SIGHUP);
     if (const int sig = signals::TakeStopSignal(); sig != 0) throw Interrupted("stopped by a signal", sig);
-    if (signals::TakeStop()) StopForShell(machine);
-    const bool continued = signals::TakeContinue();
-    if (signals::TakeRetake() || continued) Retake(machine);
+    if (job_.HandleStopAndContinue()) Present(machine);  // Ctrl-Z and fg, SIGSTOP and SIGCONT
     if (signals::TakeResize()) {
       HandleResize();
       Present(machine);
@@ -512,17 +464,13 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
     }
   }
 
-  struct RawOutput {
-    int row, column;
-    std::string bytes;
-  };
-
   std::string program_name_;
   TerminalInput input_;
   std::optional<TerminalDisplay> display_;
   std::optional<TerminalModes> modes_;
   SizeRule size_;
   TerminalGeometry geometry_;
+  JobControl job_;
   std::string smkx_, rmkx_;
   bool keyboard_protocol_ = false;  // the terminal answered the protocol's question
   bool protocol_pushed_ = false;
@@ -536,7 +484,6 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface {
   bool presenter_decided_without_answer_ = false;
   bool replace_presenter_ = false;
 
-  bool suspended_ = false;
   bool shut_down_ = false;
 };
 

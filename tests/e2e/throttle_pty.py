@@ -10,9 +10,10 @@ import os
 import subprocess
 import sys
 import termios
-import threading
 import time
 import tty
+
+from pty_relay import pass_keys
 
 
 def main():
@@ -25,17 +26,7 @@ def main():
     saved = termios.tcgetattr(0)
     tty.setraw(0)
 
-    def keys():
-        while True:
-            try:
-                data = os.read(0, 1024)
-            except OSError:
-                return
-            if not data:
-                return
-            os.write(master, data)
-
-    threading.Thread(target=keys, daemon=True).start()
+    pass_keys(master)
     start, sent = time.monotonic(), 0
     try:
         while True:

@@ -145,4 +145,59 @@ TEST_F(Launch, ChildHasDefaultSignalsAndTheCallersHandlingComesBack) {
   sigaction(SIGTERM, &saved_term, nullptr);
 }
 
+volatile sig_atomic_t g_last_signal = 0;
+volatile sig_atomic_t g_signal_count = 0;
+void NoteSignal(int sig) {
+  g_last_signal = sig;
+  g_signal_count = g_signal_count + 1;
+}
+
+// SIGTERM and SIGHUP sent to the caller while the child runs reach the
+// child; the caller's own handler gets them once the child has ended.
+TEST_F(Launch, SignalsSentToTheCallerArePassedOnToTheChild) {
+  const struct {
+    int sig;
+    const char* name;
+  } cases[] = {{SIGTERM, "TERM"}, {SIGHUP, "HUP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct sigaction note {
+    }, saved{};
+    note.sa_handler = NoteSignal;
+    sigemptyset(&note.sa_mask);
+    sigaction(c.sig, &note, &saved);
+    g_last_signal = 0;
+    g_signal_count = 0;
+    fs::remove("got");
+    WriteFile("orbit.exe",
+              std::string("#!/bin/sh\ntrap 'echo passed > got; exit 0' ") + c.name + "\nkill -" + c.name +
+                  " $PPID\ni=0\nwhile [ $i -lt 100 ] && [ ! -e got ]; do sleep 0.05; i=$((i+1)); done\n" +
+                  "[ -e got ] || echo not-passed > got\n",
+              kExecutable);
+    EXPECT_EQ(launcher.Run("./orbit.exe"), 0);
+    EXPECT_EQ(ReadFile("got"), "passed\n");
+    EXPECT_EQ(g_signal_count, 1);
+    EXPECT_EQ(g_last_signal, c.sig);
+    sigaction(c.sig, &saved, nullptr);
+  }
+}
+
+// A caller that ignores SIGTERM (nohup-like) does not pass it on.
+TEST_F(Launch, AnIgnoredSignalIsNotPassedOn) {
+  struct sigaction ignore {
+  }, saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTERM, &ignore, &saved);
+  WriteFile("orbit.exe",
+            "#!/bin/sh\ntrap 'echo passed > got; exit 0' TERM\nkill -TERM $PPID\nsleep 0.3\n"
+            "[ -e got ] || echo not-passed > got\n",
+            kExecutable);
+  EXPECT_EQ(launcher.Run("./orbit.exe"), 0);
+  EXPECT_EQ(ReadFile("got"), "not-passed\n");
+  struct sigaction now {};
+  sigaction(SIGTERM, &saved, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN) << "still ignored afterwards";
+}
+
 }  // namespace
