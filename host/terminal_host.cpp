@@ -36,8 +36,8 @@
 #include "host/terminal_display.h"
 #include "host/terminal_input.h"
 #include "host/terminal_modes.h"
-#include "host/terminal_size.h"
 #include "host/terminal_output.h"
+#include "host/terminal_size.h"
 #include "host/text_frame.h"
 
 // Last, as terminfo's capability macros clash with ordinary names.
