@@ -41,27 +41,31 @@ std::optional<double> ParseReal(std::string_view text) {
   return v;
 }
 
-// Whether every figure of the orbit of s can be computed and shown: numbers
-// near the ends of the range of doubles give an r and v whose h, p or
-// energy overflow or vanish, and the elements then give no state back.
+}  // namespace
+
 bool Computable(const State& s) {
   for (double c : {s.r.x, s.r.y, s.r.z, s.v.x, s.v.y, s.v.z})
     if (!std::isfinite(c)) return false;
   try {
     const Orbit o = OrbitFromState(s);
-    for (double x : {o.el.p, o.el.e, o.energy, o.rPerigee, Norm(o.h), Norm(o.n), Norm(o.eVec)})
+    for (double x : {o.el.p, o.el.e, o.el.i, o.el.raan, o.el.argp, o.el.nu, o.u, o.energy, o.rPerigee, Norm(o.h),
+                     Norm(o.n), Norm(o.eVec)})
       if (!std::isfinite(x)) return false;
     if (!(o.el.p > 0 && o.rPerigee > 0)) return false;
-    const State back = StateFromElements(o.el);
-    for (double c : {back.r.x, back.r.y, back.r.z, back.v.x, back.v.y, back.v.z})
-      if (!std::isfinite(c)) return false;
   } catch (const GeometryError&) {
     return false;
   }
+  // The elements must give a state back in range; a nearly radial orbit,
+  // whose true anomaly lies within rounding of the apoapsis of a line, gives
+  // none at all and is still an orbit.
+  try {
+    const State back = StateFromElements(OrbitFromState(s).el);
+    for (double c : {back.r.x, back.r.y, back.r.z, back.v.x, back.v.y, back.v.z})
+      if (!std::isfinite(c)) return false;
+  } catch (const GeometryError&) {
+  }
   return true;
 }
-
-}  // namespace
 
 OrbitDefinition DefaultDefinition(const UtcTime& epoch) {
   OrbitDefinition def;

@@ -42,6 +42,11 @@ struct OrbitDefinition {
 OrbitDefinition DefaultDefinition(const UtcTime& epoch);
 void ApplyPreset(OrbitDefinition& def, const Preset& preset);
 
+// Whether every figure of the orbit of s can be computed and shown: numbers
+// near the ends of the range of doubles give an r and v whose h, p or
+// energy overflow or vanish, and the elements then give no state back.
+bool Computable(const State& s);
+
 // The longest text of a number field: longer numbers get an exponent.
 inline constexpr std::size_t kFieldTextWidth = 13;
 
