@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -214,6 +215,77 @@ TEST(ViewsText, ElapsedTime) {
   EXPECT_EQ(sim::FormatElapsed(0), "+0d 00:00:00");
   EXPECT_EQ(sim::FormatElapsed(90061), "+1d 01:01:01");
   EXPECT_EQ(sim::FormatElapsed(-3600), "-0d 01:00:00");
+}
+
+// At impact the altitude is a hair below zero: it reads 0.000, never
+// -0.000; a huge altitude keeps a blank between it and its label.
+TEST(ViewsText, AltitudeReadsWithoutSignNoiseOrCollision) {
+  Page page;
+  sim::Scene sc;
+  sc.s = {{sim::kEarthRadius - 1e-10, 0, 0}, {0, 7, 1}};
+  sc.name = "test";
+  sim::DrawScene(page.g, sc);
+  EXPECT_TRUE(testing_support::TextAt(page.Shot(), 60 * 8, 6 * 14 + 3, "       0.000", 15, true));
+  Page far;
+  sc.s = {{1.05628e118, 0, 0}, {0, 1e-50, 1e-50}};
+  sim::DrawScene(far.g, sc);
+  // Column 61, right after the label "alt", stays blank.
+  EXPECT_EQ(far.Count(15, 60 * 8, 6 * 14, 61 * 8 - 1, 7 * 14 - 1), 0);
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 60 * 8, 6 * 14 + 3, " 1.0563e+118", 15, true));
+}
+
+// The second page of the status: the times and the J2 rates beside the
+// osculating node and perigee, each with its label on one row.
+TEST(ViewsText, SecondStatusPageShowsTimesAndRates) {
+  Page page;
+  sim::Scene sc;
+  const sim::Elements el{7000 * (1 - 0.01), 0.1, 0.9, 0.3, 0.2, 0.5};
+  sc.s = sim::StateFromElements(el);
+  sc.name = "test";
+  sc.statusPage = 1;
+  sc.revolutions = 2.5;
+  sim::DrawScene(page.g, sc);
+  const sim::Orbit o = sim::OrbitFromState(sc.s);
+  const sim::SecularRates rates = sim::SecularJ2Rates(o.a, o.el.e, o.el.i);
+  char rate[20];
+  std::snprintf(rate, sizeof rate, "%12.5f", rates.raan * 180 / 3.14159265358979323846 * 86400);
+  const auto shot = page.Shot();
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 4 * 14 + 3, "Revs", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 67 * 8, 4 * 14 + 3, "       2.500", 15, true));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 6 * 14 + 3, "Since Peri", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 67 * 8, 11 * 14 + 3, rate, 15, true)) << rate;
+}
+
+// The geocentric view keeps the path flown as a trail in space, shows the
+// orbit before a burn dimmed and marks the burn's point; the camera's
+// angles turn the picture.
+TEST(ViewsGeocentric, TrailOldOrbitBurnPointAndCamera) {
+  const sim::State s0 = sim::StateFromElements({6798.137, 0, 0.9, 0, 0, 0});
+  std::vector<sim::Vec3> trail;
+  for (double t = 0; t <= 2000; t += 20) trail.push_back(sim::PropagateTwoBody(s0, t).r);
+  sim::Scene sc;
+  sc.s = sim::ApplyBurn(sim::PropagateTwoBody(s0, 2000), {1.0, 0, 0});
+  sc.before = sim::PropagateTwoBody(s0, 2000);
+  sc.burnPoint = sc.before->r;
+  sc.trail = trail;
+  sc.name = "test";
+  sc.camera = sim::ChooseCamera(s0);
+  Page page;
+  sim::DrawScene(page.g, sc);
+  EXPECT_GT(page.Count(6, 0, 0, 447, 349), 20);  // the trail, brown
+  EXPECT_GT(page.Count(1, 0, 0, 446, 349), 20);  // the old orbit, blue
+  EXPECT_GT(page.Count(12, 0, 0, 446, 349), 5);  // the burn's cross
+  Page turned;
+  sc.camera.azimuthDeg += 60;
+  sc.camera.elevationDeg = 60;
+  sim::DrawScene(turned.g, sc);
+  const auto a = page.g.PagePixels(page.g.ActivePage());
+  const auto b = turned.g.PagePixels(turned.g.ActivePage());
+  int differ = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 446; ++x)
+      differ += a[static_cast<std::size_t>(y * 640 + x)] != b[static_cast<std::size_t>(y * 640 + x)];
+  EXPECT_GT(differ, 2000);
 }
 
 }  // namespace
