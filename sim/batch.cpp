@@ -1,7 +1,5 @@
 #include "sim/batch.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -12,10 +10,14 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <variant>
 #include <vector>
 
+#include "host/files.h"
+#include "host/long_options.h"
 #include "sim/definition.h"
 #include "sim/mechanics.h"
+#include "sim/orbit_file.h"
 #include "ui/command_line.h"
 
 #ifndef OT_SIM_VERSION
@@ -65,11 +67,7 @@ Vec3 ParseVector(std::string_view option, std::string_view text) {
 
 // Every option, as getopt_long takes them: the name itself, or any start of
 // it that no other name shares. Only --burn may be given more than once.
-struct OptionSpec {
-  const char* name;
-  bool takesValue;
-};
-constexpr OptionSpec kOptions[] = {
+constexpr host::LongOption kOptions[] = {
     {"r", true},     {"v", true},    {"a", true},   {"p", true},     {"e", true},        {"i", true},
     {"raan", true},  {"argp", true}, {"nu", true},  {"dt", true},    {"step", true},     {"burn", true},
     {"orbit", true}, {"csv", false}, {"j2", false}, {"help", false}, {"version", false},
@@ -88,7 +86,7 @@ std::string_view FullName(std::string_view name) {
   if (name.empty()) return {};
   std::string_view found;
   int starts = 0;
-  for (const OptionSpec& o : kOptions) {
+  for (const host::LongOption& o : kOptions) {
     const std::string_view full = o.name;
     if (full == name) return full;
     if (full.starts_with(name)) {
@@ -108,61 +106,39 @@ std::string_view OptionOf(std::string_view arg) {
   return FullName(name.substr(0, name.find('=')));
 }
 
-// What getopt_long refused in arg, said plainly.
-[[noreturn]] void RefuseOption(std::string_view arg, int shortOption) {
-  // (For a long option getopt_long leaves its index in optopt.)
-  if (!arg.starts_with("--"))
-    throw UsageError("unknown option '-" + std::string(1, static_cast<char>(shortOption)) + "'");
-  std::string_view name = arg.substr(2);
-  const bool withValue = name.find('=') != std::string_view::npos;
-  name = name.substr(0, name.find('='));
-  const std::string_view full = FullName(name);
-  if (full.empty()) throw UsageError("unknown option '--" + std::string(name) + "'");
-  if (withValue) throw UsageError("--" + std::string(full) + " takes no value");
-  throw UsageError("bad option " + Quoted(arg));
-}
-
 Arguments Parse(std::span<const std::string_view> args) {
   Arguments a;
   a.command = args[0];
-  // getopt_long works on a C argument vector; the command stands where the
-  // program's name would.
-  std::vector<std::string> store(args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : store) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<option> longOptions;
-  for (std::size_t k = 0; k < std::size(kOptions); ++k)
-    longOptions.push_back(
-        {kOptions[k].name, kOptions[k].takesValue ? required_argument : no_argument, nullptr, static_cast<int>(k)});
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-  const int argc = static_cast<int>(store.size());
-  std::vector<int> seen(std::size(kOptions), 0);
-  optind = 0;  // a fresh scan (GNU)
-  opterr = 0;
-  int code = 0;
-  // "+": stop at the first argument that is not an option; ":": a missing
-  // value comes back as ':'.
-  while ((code = getopt_long(argc, argv.data(), "+:", longOptions.data(), nullptr)) != -1) {
-    if (code == '?') RefuseOption(argv[static_cast<std::size_t>(optind - 1)], optopt);
-    if (code == ':') {
-      const std::string_view arg = argv[static_cast<std::size_t>(optind - 1)];
-      throw UsageError("--" + std::string(OptionOf(arg)) + " needs a value");
+  auto parsed = host::ParseLongOptions(args, kOptions);
+  if (const auto* error = std::get_if<host::OptionError>(&parsed)) {
+    using Kind = host::OptionError::Kind;
+    switch (error->kind) {
+      case Kind::Unknown:
+        throw UsageError("unknown option " + Quoted(error->text));
+      case Kind::Ambiguous:
+        throw UsageError("ambiguous option " + Quoted(error->text));
+      case Kind::MissingValue:
+        throw UsageError("--" + error->text + " needs a value");
+      case Kind::UnexpectedValue:
+        throw UsageError("--" + error->text + " takes no value");
+      case Kind::NotAnOption:
+        throw UsageError("unexpected argument " + Quoted(error->text));
     }
-    const OptionSpec& spec = kOptions[static_cast<std::size_t>(code)];
-    const std::string name = spec.name;
-    if (seen[static_cast<std::size_t>(code)]++ > 0 && name != "burn") throw UsageError("--" + name + " is given twice");
+  }
+  std::vector<int> seen(std::size(kOptions), 0);
+  for (const host::FoundOption& found : std::get<std::vector<host::FoundOption>>(parsed)) {
+    const std::string name = kOptions[found.index].name;
+    if (seen[found.index]++ > 0 && name != "burn") throw UsageError("--" + name + " is given twice");
     if (name == "csv") {
       a.csv = true;
     } else if (name == "j2") {
       a.j2 = true;
     } else if (name == "burn") {
-      a.burns.emplace_back(optarg);
+      a.burns.push_back(found.value);
     } else {
-      a.values.emplace(name, optarg);
+      a.values.emplace(name, found.value);
     }
   }
-  if (optind < argc) throw UsageError("unexpected argument " + Quoted(argv[static_cast<std::size_t>(optind)]));
   return a;
 }
 
@@ -183,7 +159,25 @@ State CheckedState(const State& s) {
   return s;
 }
 
+// The saved orbit of --orbit FILE; a file that cannot be read or is no
+// saved orbit is a bad argument.
+OrbitDefinition SavedOrbit(const Arguments& a) {
+  const std::string& path = a.values.at("orbit");
+  if (host::Files().KindOf(path) != host::FileKind::Regular)
+    throw UsageError("--orbit: " + Quoted(path) + " is no file that can be read");
+  const auto bytes = host::Files().ReadWhole(path);
+  if (!bytes) throw UsageError("--orbit: cannot read " + Quoted(path));
+  auto parsed = ParseOrbitFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (const auto* why = std::get_if<std::string>(&parsed)) throw UsageError("--orbit: " + Quoted(path) + ": " + *why);
+  return std::get<OrbitDefinition>(std::move(parsed));
+}
+
 State StateFromArguments(const Arguments& a) {
+  if (a.Has("orbit")) {
+    for (const char* o : {"r", "v", "a", "p", "e", "i", "raan", "argp", "nu"})
+      if (a.Has(o)) throw UsageError("give --orbit or the orbit's figures, not both");
+    return SavedOrbit(a).s;
+  }
   const bool stateForm = a.Has("r") || a.Has("v");
   const bool elementForm = HasAnyElement(a);
   if (stateForm && elementForm) throw UsageError("give either --r and --v or the elements, not both");
@@ -379,7 +373,17 @@ class Flight {
 int Propagate(const Arguments& a, const State& s0, const BatchSink& out) {
   const double dt = ParseNumber("dt", a.values.at("dt"));
   std::optional<double> step;
-  const std::vector<Burn> burns = ParseBurns(a, dt);
+  std::vector<Burn> burns = ParseBurns(a, dt);
+  bool j2 = a.j2;
+  if (a.Has("orbit")) {
+    // A saved orbit brings its J2 switch and the burns it plans within
+    // the run.
+    const OrbitDefinition def = SavedOrbit(a);
+    j2 = j2 || def.j2;
+    for (const Burn& b : def.burns)
+      if (dt > 0 && b.t <= dt) burns.push_back(b);
+    std::stable_sort(burns.begin(), burns.end(), [](const Burn& x, const Burn& y) { return x.t < y.t; });
+  }
   if (a.Has("step")) {
     step = ParseNumber("step", a.values.at("step"));
     if (!(*step > 0)) throw UsageError("--step: the step must be positive");
@@ -387,7 +391,7 @@ int Propagate(const Arguments& a, const State& s0, const BatchSink& out) {
       throw UsageError("--step: too many rows for --dt (at most 10,000,000)");
   }
   if (a.csv && !step) throw UsageError("--csv needs --step");
-  Flight flight(s0, a.j2);
+  Flight flight(s0, j2);
   Writer w(out);
   std::size_t next = 0;  // the next burn
   if (!step) {
@@ -421,9 +425,11 @@ int Propagate(const Arguments& a, const State& s0, const BatchSink& out) {
 }
 
 int RunElements(const Arguments& a, const BatchSink& out) {
-  RefuseExtra(a, {"r", "v"});
-  if (!a.Has("r")) throw UsageError("missing option --r");
-  if (!a.Has("v")) throw UsageError("missing option --v");
+  RefuseExtra(a, {"r", "v", "orbit"});
+  if (!a.Has("orbit")) {
+    if (!a.Has("r")) throw UsageError("missing option --r");
+    if (!a.Has("v")) throw UsageError("missing option --v");
+  }
   if (a.csv) throw UsageError("--csv belongs to propagate");
   if (!a.burns.empty()) throw UsageError("--burn belongs to propagate");
   const State s = StateFromArguments(a);
@@ -433,11 +439,13 @@ int RunElements(const Arguments& a, const BatchSink& out) {
 }
 
 int RunState(const Arguments& a, const BatchSink& out) {
-  RefuseExtra(a, {"a", "p", "e", "i", "raan", "argp", "nu"});
+  RefuseExtra(a, {"a", "p", "e", "i", "raan", "argp", "nu", "orbit"});
   if (a.csv || a.j2) throw UsageError(std::string(a.csv ? "--csv" : "--j2") + " belongs to propagate");
   if (!a.burns.empty()) throw UsageError("--burn belongs to propagate");
-  if (a.Has("a") && a.Has("p")) throw UsageError("give --a or --p, not both");
-  if (!a.Has("a") && !a.Has("p")) throw UsageError("missing option --a (or --p)");
+  if (!a.Has("orbit")) {
+    if (a.Has("a") && a.Has("p")) throw UsageError("give --a or --p, not both");
+    if (!a.Has("a") && !a.Has("p")) throw UsageError("missing option --a (or --p)");
+  }
   const State s = StateFromArguments(a);
   Writer w(out);
   w.Line("r_km", s.r);
@@ -485,6 +493,7 @@ std::string BatchHelpText() {
   return R"(Usage: orbit.exe
   or:  orbit.exe elements --r X,Y,Z --v VX,VY,VZ
   or:  orbit.exe state (--a A | --p P) --e E --i I --raan O --argp W --nu NU
+  or:  orbit.exe elements|state|propagate --orbit FILE ...
   or:  orbit.exe propagate ORBIT --dt SECONDS [--step S [--csv]] [--j2]
                  [--burn T,PROGRADE,NORMAL,RADIAL]...
 Without arguments, run the graphic orbit simulation of the orbit tutorial:
@@ -495,7 +504,7 @@ Commands for scripts (no terminal needed; one "name = value" line per figure):
                time figures and the secular J2 rates of the node and perigee
   state        the state vectors r, v of the classical elements
   propagate    the state after --dt seconds (negative: backwards) from
-               ORBIT, given as --r and --v or as the elements
+               ORBIT, given as --r and --v, as the elements, or as --orbit
 
 Options:
   --r X,Y,Z        position in the geocentric equatorial frame, km
@@ -511,6 +520,8 @@ Options:
   --step S         print a table of states every S seconds up to --dt
                    (at most 10,000,000 rows)
   --csv            the table as comma-separated values
+  --orbit FILE     the orbit saved in FILE by the simulation's <S>ave (with
+                   its J2 switch and planned burns for propagate)
   --burn T,P,N,R   at T seconds from the start, change the velocity by P
                    along v (prograde), N along r x v (normal) and R along
                    v x (r x v) (radial), km/s; may be given more than once;

@@ -6,12 +6,17 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "host/dirs.h"
+#include "host/files.h"
+#include "sim/orbit_file.h"
 #include "sim/run_screen.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/line_editor.h"
+#include "ui/overwrite.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -316,6 +321,141 @@ void ShowHelp(const OrbitDefinition& def) {
   DrawOrbitPanel(def, -1);
 }
 
+// --- Saved orbits ------------------------------------------------------------
+
+// The red two-line box of the file messages, over the orbit's panel.
+ui::KeyCode FileMessage(std::string_view first, std::string_view second) {
+  ui::Beep();
+  const ui::SavedRect saved(18, 7, 62, 13);
+  ui::SetColors(15, 4);
+  ui::OpenBox(18, 7, 62, 13);
+  ui::WriteCentred(2, first.substr(0, 41));
+  ui::WriteCentred(4, second.substr(0, 41));
+  const ui::KeyCode key = ui::ReadKey();
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  return key;
+}
+
+// Asks for a file name (a path may be given) in a box, from text; empty
+// when the user leaves it empty.
+std::string AskFileName(std::string_view title, std::string text) {
+  const ui::SavedRect saved(8, 9, 72, 15);
+  ui::SetColors(0, 3);
+  ui::OpenBox(8, 9, 72, 15);
+  ui::WriteCentred(1, title);
+  ui::WriteCentred(4, "A Name or a Path; <RETURN> Takes It, an Empty Name Gives Up");
+  ui::SetColors(15, 1);
+  ui::MoveCursor(3, 2);
+  ui::Write(std::string(58, ' '));
+  ui::MoveCursor(3, 2);
+  ui::Write(text);
+  EditNumber(text, 58, 2, 3);  // a character typed first replaces the proposal
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return text;
+}
+
+void SaveOrbit(const OrbitDefinition& def) {
+  std::string name = AskFileName("SAVE THIS ORBIT AS", OrbitFileName(def.name));
+  if (name.empty()) return;
+  // A name without an extension gets the saved orbits' own.
+  const std::size_t slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += kOrbitFileExtension;
+  const host::FileKind kind = host::Files().KindOf(name);
+  if (kind == host::FileKind::Directory || kind == host::FileKind::Special) {
+    FileMessage(name + " Is Not a Regular File", "Nothing Saved - Hit Any Key");
+    return;
+  }
+  if (!ui::ConfirmOverwrite(name, FileMessage)) return;
+  auto writer = host::Files().CreateForWriting(name);
+  if (!writer) {
+    FileMessage("Can Not Create " + name, "Nothing Saved - Hit Any Key");
+    return;
+  }
+  if (!writer->Write(FormatOrbitFile(def)) || !writer->Commit()) {
+    writer->Abandon();
+    FileMessage("Disk Error in Writing " + name, "The Old File Is Kept - Hit Any Key");
+    return;
+  }
+  ui::MessageBox("Saved in " + name);
+}
+
+// The saved orbits of the current folder in a list; the first line asks
+// for a name or path instead. Empty when Home or Esc gives up.
+std::string ChooseOrbitFile() {
+  std::vector<std::string> names = {"(Type a Name or Path)"};
+  if (auto search = host::Dirs().StartSearch("*.orb")) {
+    while (auto n = search->Next()) names.push_back(*n);
+  }
+  constexpr int kLeft = 26, kTop = 8, kRight = 54, kBottom = 21;
+  constexpr int kShown = kBottom - kTop - 3;
+  ui::SavedRect saved(kLeft, kTop, kRight, kBottom);
+  ui::SetColors(15, 3);
+  ui::OpenBox(kLeft, kTop, kRight, kBottom);
+  ui::WriteCentred(1, "LOAD A SAVED ORBIT");
+  int current = names.size() > 1 ? 1 : 0, first = 0;
+  while (true) {
+    if (current < first) first = current;
+    if (current >= first + kShown) first = current - kShown + 1;
+    for (int k = 0; k < kShown; ++k) {
+      const int index = first + k;
+      ui::MoveCursor(2, 3 + k);
+      if (index == current) ui::ReverseVideo();
+      std::string line = index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)] : "";
+      line.resize(25, ' ');
+      ui::Write(line);
+      ui::NormalVideo();
+    }
+    ui::HideCursor();
+    const ui::KeyCode key = ui::ReadKey();
+    if (key == ui::kc::kHome || key == ui::kc::kEsc) {
+      ui::SetColors(15, 1);
+      ui::SetFullWindow();
+      return "";
+    }
+    if (key == ui::kc::kUp && current > 0) --current;
+    if (key == ui::kc::kDown && current + 1 < static_cast<int>(names.size())) ++current;
+    if (key == ui::kc::kEnter) break;
+  }
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  saved.Restore();
+  if (current == 0) return AskFileName("LOAD THE ORBIT SAVED IN", "");
+  const std::string& chosen = names[static_cast<std::size_t>(current)];
+  if (chosen.ends_with(host::kCutMark)) {
+    FileMessage("This Name Is Too Long for the List:", "Type It Instead - Hit Any Key");
+    return "";
+  }
+  return chosen;
+}
+
+// Loads the file chosen into def; a bad or foreign file changes nothing.
+void LoadOrbit(OrbitDefinition& def) {
+  const std::string name = ChooseOrbitFile();
+  if (name.empty()) return;
+  const host::FileKind kind = host::Files().KindOf(name);
+  if (kind != host::FileKind::Regular) {
+    FileMessage(kind == host::FileKind::Missing ? "There Is No File " + name : name + " Is Not a Regular File",
+                "Nothing Changed - Hit Any Key");
+    return;
+  }
+  const auto bytes = host::Files().ReadWhole(name);
+  if (!bytes) {
+    FileMessage("Can Not Read " + name, "Nothing Changed - Hit Any Key");
+    return;
+  }
+  const auto parsed = ParseOrbitFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (const auto* why = std::get_if<std::string>(&parsed)) {
+    FileMessage(*why, "Nothing Changed - Hit Any Key");
+    return;
+  }
+  def = std::get<OrbitDefinition>(parsed);
+}
+
 void DrawScreen(const OrbitDefinition& def, const ui::CommandBar& bar) {
   ui::SetColors(15, 1);
   ui::SetFullWindow();
@@ -356,6 +496,14 @@ void RunDefineScreen(OrbitDefinition& def) {
         break;
       case 'F':
         g_page = 1 - g_page;
+        DrawOrbitPanel(def, -1);
+        break;
+      case 'S':
+        SaveOrbit(def);
+        DrawOrbitPanel(def, -1);
+        break;
+      case 'L':
+        LoadOrbit(def);
         DrawOrbitPanel(def, -1);
         break;
       case 'H':

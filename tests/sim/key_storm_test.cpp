@@ -8,9 +8,11 @@
 //
 // OT_SIM_STORM_SEEDS=FIRST:COUNT runs other seeds (e.g. 1000:100).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "sim/definition.h"
 #include "sim/mechanics.h"
 #include "sim/run_screen.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -280,6 +283,9 @@ class StormHost : public host::HeadlessHost {
 struct SimScreens : ::testing::Test {
   pc::Machine machine{pc::Adapter::Ega};
   StormHost host;
+  // The storm's <S>ave writes what it types into a folder of its own.
+  testing_support::ScratchDir scratch;
+  std::string cwd;
   // The program's start, with a fixed epoch so that a seed replays.
   sim::OrbitDefinition def = sim::DefaultDefinition({2026, 6, 1, 12, 0, 0});
 
@@ -293,10 +299,14 @@ struct SimScreens : ::testing::Test {
     ui::SetPaletteRegister(7, 62);
     host.def = &def;
     sim::SetRunClock([this] { return static_cast<double>(host.elapsed_ms()) / 1000; });
+    char here[PATH_MAX];
+    cwd = ::getcwd(here, sizeof here) != nullptr ? here : "/";
+    ASSERT_EQ(::chdir(scratch.path().c_str()), 0);
   }
   void TearDown() override {
     ui::ClearSavedRows();
     sim::SetRunClock(nullptr);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
   }
 };
 

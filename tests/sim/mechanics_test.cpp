@@ -520,7 +520,6 @@ class TimeFigures : public ::testing::TestWithParam<OrbitCase> {};
 
 TEST_P(TimeFigures, PerigeeAndApogeeComeWhenPredicted) {
   const Elements el = GetParam().El();
-  if (!(el.e < 1) || el.e < 1e-6) GTEST_SKIP() << "no perigee to reach";
   const State s0 = sim::StateFromElements(el);
   const sim::Orbit o = sim::OrbitFromState(s0);
   const sim::TimeFigures t = sim::TimeFiguresOf(s0);
@@ -536,7 +535,15 @@ TEST_P(TimeFigures, PerigeeAndApogeeComeWhenPredicted) {
   EXPECT_NEAR(t.groundShift, o.period * 7.292115e-5, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orbits, TimeFigures, ::testing::ValuesIn(kOrbits));
+// The ellipses of the table that have a perigee.
+std::vector<OrbitCase> Ellipses() {
+  std::vector<OrbitCase> out;
+  for (const OrbitCase& c : kOrbits)
+    if (c.e > 1e-6 && c.e < 1) out.push_back(c);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, TimeFigures, ::testing::ValuesIn(Ellipses()));
 
 TEST(TimeFigures, OpenOrbitsCountFromPerigee) {
   const State s0 = sim::StateFromElements({14000, 2, 0, 0, 0, -90 * kDeg});
