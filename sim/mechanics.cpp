@@ -259,25 +259,35 @@ State PropagateTwoBody(const State& s, double dt) {
     u = std::min(std::cbrt(6 * target), target / r0);
   }
   if (!(u > lo && u < hi)) u = hi < 1e300 ? 0.5 * (lo + hi) : std::min(target / r0, 1e6);
-  // Newton's method on ln T(x) = ln(sqrt(mu) |dt|), kept in the bracket.
-  // Far out on a hyperbola T grows exponentially, and Newton's steps on T
-  // itself shrink to about sqrt(|a|) each; on its logarithm they go
-  // straight to the root.
+  // Newton's method, kept in the bracket: on T itself for an ellipse, on ln
+  // T(x) = ln(sqrt(mu) |dt|) for an open orbit. Far out on a hyperbola T
+  // grows exponentially, and Newton's steps on T shrink to about sqrt(|a|)
+  // each; on its logarithm they go straight to the root.
   Terms tm;
   bool converged = false;
   for (int k = 0; k < 300 && !converged; ++k) {
     tm = at(u);
-    const double g = std::log(tm.t) - std::log(target);
-    if (g == 0 || std::abs(tm.t - target) <= 1e-15 * tm.scale) {
+    const double residual = tm.t - target;
+    if (residual == 0 || std::abs(residual) <= 1e-15 * tm.scale) {
       converged = true;
       break;
     }
-    if (g < 0 || tm.t <= 0) {
+    if (residual < 0) {
       lo = u;
     } else {
       hi = u;
     }
-    double next = std::isfinite(g) && tm.t > 0 ? u - g * tm.t / tm.r : -1;
+    double next = -1;
+    if (ellipse) {
+      next = u - residual / tm.r;
+    } else if (tm.t > 0 && std::isfinite(tm.t)) {
+      const double g = std::log(tm.t) - std::log(target);
+      if (g == 0) {
+        converged = true;
+        break;
+      }
+      next = u - g * tm.t / tm.r;
+    }
     if (!(next > lo && next < hi)) {
       // Bisection, by halves of the logarithm where the bracket is wide.
       next = lo > 0 && hi > 4 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
