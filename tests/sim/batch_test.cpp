@@ -12,21 +12,12 @@
 #include <vector>
 
 #include "sim/mechanics.h"
+#include "tests/sim/sim_fixture.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-Result RunOrbit(std::vector<std::string> args) {
-  std::vector<std::string_view> views(args.begin(), args.end());
-  Result r;
-  r.status = sim::RunBatch(
-      views, [&](std::string_view s) { r.out += s; }, [&](std::string_view s) { r.err += s; });
-  return r;
-}
+using Result = sim_testing::BatchResult;
+Result RunOrbit(const std::vector<std::string>& args) { return sim_testing::RunBatchArgs(args); }
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> words;

@@ -16,6 +16,7 @@
 #include "sim/define_screen.h"
 #include "sim/definition.h"
 #include "sim/run_screen.h"
+#include "tests/sim/sim_fixture.h"
 #include "tests/support/graphics_snapshot.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -214,31 +215,7 @@ TEST(Definition, ThroughParabolaKeepsThePerigee) {
 
 // --- The screens on the headless host -------------------------------------
 
-struct Screens : ::testing::Test {
-  pc::Machine machine{pc::Adapter::Ega};
-  testing_support::SnapshotHost host;
-  void SetUp() override {
-    ui::Bind(machine, host);
-    ui::InitScreen(ui::Profile::Tutorial);
-    ui::SetHeapBudget(65520);
-    ui::ClearSavedRows();
-    ui::SelectRows25();
-    // The Run screen paced by the script's time: each timed-out wait lets
-    // its milliseconds pass.
-    sim::SetRunClock([this] { return static_cast<double>(host.elapsed_ms()) / 1000; });
-  }
-  void TearDown() override {
-    ui::ClearSavedRows();
-    sim::SetRunClock(nullptr);
-  }
-  std::string Row(int row) const { return host::RowText(machine, 0, row); }
-  void Define(sim::OrbitDefinition& d) {
-    try {
-      sim::RunDefineScreen(d);
-    } catch (const host::Interrupted&) {
-    }
-  }
-};
+using Screens = sim_testing::SimScreenTest;
 
 TEST_F(Screens, DefineScreenInTheTutorialsStyle) {
   sim::OrbitDefinition d = Station();

@@ -20,6 +20,7 @@
 #include "sim/batch.h"
 #include "sim/define_screen.h"
 #include "sim/run_screen.h"
+#include "tests/sim/sim_fixture.h"
 #include "tests/support/graphics_snapshot.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/saved.h"
@@ -149,30 +150,18 @@ TEST(OrbitFile, NamesFromTheOrbit) {
 
 // --- The Define screen's Save and Load ---------------------------------------
 
-struct SavedOrbits : ::testing::Test {
-  pc::Machine machine{pc::Adapter::Ega};
-  testing_support::SnapshotHost host;
+struct SavedOrbits : sim_testing::SimScreenTest {
   testing_support::ScratchDir dir;
   std::string before;
   void SetUp() override {
-    ui::Bind(machine, host);
-    ui::InitScreen(ui::Profile::Tutorial);
-    ui::SetHeapBudget(65520);
-    ui::ClearSavedRows();
-    ui::SelectRows25();
+    SimScreenTest::SetUp();
     char cwd[PATH_MAX];
     before = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "/";
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
   }
   void TearDown() override {
-    ui::ClearSavedRows();
+    SimScreenTest::TearDown();
     ASSERT_EQ(::chdir(before.c_str()), 0);
-  }
-  void Define(OrbitDefinition& d) {
-    try {
-      sim::RunDefineScreen(d);
-    } catch (const host::Interrupted&) {
-    }
   }
   std::string Screen() const { return host::PageText(machine, 0, 1, 25); }
   std::string Read(const std::string& name) const {
@@ -233,17 +222,8 @@ TEST_F(SavedOrbits, ABadFileGetsAMessageAndChangesNothing) {
 
 // --- The batch mode's --orbit -----------------------------------------------
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-Result Batch(std::vector<std::string> args) {
-  std::vector<std::string_view> views(args.begin(), args.end());
-  Result r;
-  r.status = sim::RunBatch(
-      views, [&](std::string_view s) { r.out += s; }, [&](std::string_view s) { r.err += s; });
-  return r;
-}
+using Result = sim_testing::BatchResult;
+Result Batch(const std::vector<std::string>& args) { return sim_testing::RunBatchArgs(args); }
 
 TEST(OrbitFileBatch, CommandsTakeASavedOrbit) {
   testing_support::ScratchDir dir;
