@@ -16,6 +16,7 @@
 #include "sim/define_screen.h"
 #include "sim/definition.h"
 #include "sim/run_screen.h"
+#include "sim/views.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/graphics_snapshot.h"
 #include "ui/saved.h"
@@ -528,6 +529,37 @@ TEST_F(Screens, BurnTypedOnTheRunScreenChangesTheOrbit) {
   std::snprintf(a, sizeof a, "%12.3f", sim::OrbitFromState(after).a);
   EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 5 * 14 + 3, v, 15, true)) << v;
   EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 13 * 14 + 3, a, 15, true)) << a;
+}
+
+// A hyperbola of e = 10 run for three days: the status shows where
+// Kepler's equation puts it (the run showed 1.2e26 km and i = 180 deg).
+TEST_F(Screens, HyperbolaRunsRightForDays) {
+  sim::OrbitDefinition d = Station();
+  d.s = sim::StateFromElements({7000 * 11, 10, 30 * kDeg, 0, 0, 0});
+  const sim::State s0 = d.s;
+  host.Keys({pc::key::CharWord('r')});
+  for (int k = 0; k < 9; ++k) host.Keys({pc::key::kGreyPlus});  // 100 x to 100,000 x
+  host.Ticks(52);                                               // 52 x 5,000 s
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  double t = 0;
+  for (int k = 250000; k <= 270000 && t == 0; ++k)
+    if (testing_support::TextAt(*last, 60 * 8, 3 * 14 + 3, sim::FormatElapsed(k), 15, true)) t = k;
+  ASSERT_NEAR(t, 260000, 1) << "the time shown";
+  // The time shown is whole seconds: r at the time itself lies within the
+  // next second, some 22 km on; the figures agree to 100 km.
+  const double rShownLow = sim::Norm(sim::PropagateTwoBody(s0, t).r);
+  bool agrees = false;
+  for (double r = rShownLow - 100; r <= rShownLow + 100 && !agrees; r += 0.001) {
+    const std::string text = sim::FormatFigure("%12.3f", r, 11);
+    agrees = testing_support::TextAt(*last, 60 * 8, 4 * 14 + 3, std::string(12 - text.size(), ' ') + text, 15, true);
+  }
+  EXPECT_TRUE(agrees) << rShownLow;
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 12 * 14 + 3, "     30.0000", 15, true));  // i
 }
 
 }  // namespace
