@@ -141,6 +141,30 @@ void BM_BatchJ2Table(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchJ2Table)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One two-body propagation by universal variables: 0 a low ellipse over a
+// day, 1 the transfer orbit over a third of a revolution, 2 a hyperbola
+// (e 3) over 30 days, 3 a hyperbola (e 100) over ten years.
+void BM_TwoBodyStep(benchmark::State& state) {
+  struct Case {
+    sim::Elements el;
+    double dt;
+  };
+  const Case cases[] = {
+      {{7000, 0.01, 0.9, 0.1, 0.2, 0.3}, 86400},
+      {sim::Presets()[2].el, 3500},
+      {{6700 * 4, 3, 0.5, 0.1, 0.2, 0}, 30 * 86400.0},
+      {{6700 * 101, 100, 0.5, 0.1, 0.2, 0}, 3652.5 * 86400},
+  };
+  const Case& c = cases[state.range(0)];
+  const sim::State s0 = sim::StateFromElements(c.el);
+  double sink = 0;
+  for (auto _ : state) {
+    sink += sim::PropagateTwoBody(s0, c.dt).r.x;
+    benchmark::DoNotOptimize(sink);
+  }
+}
+BENCHMARK(BM_TwoBodyStep)->DenseRange(0, 3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,14 +4,11 @@
 
 #include "builder/disk_message.h"
 #include "host/files.h"
+#include "ui/overwrite.h"
 
 namespace builder {
 
-bool ConfirmOverwrite(std::string_view fileName) {
-  if (!host::Files().Exists(fileName)) return true;
-  const ui::KeyCode key = DiskMessageBox(std::string(fileName) + " Already Exists", "Shall I Overwrite? (<Y> or N) ");
-  return key != 'N' && key != 'n';
-}
+bool ConfirmOverwrite(std::string_view fileName) { return ui::ConfirmOverwrite(fileName, DiskMessageBox); }
 
 void ShowCannotCreate(std::string_view fileName) {
   DiskMessageBox("Can Not Create " + std::string(fileName), "Hit Any Key to Continue ");

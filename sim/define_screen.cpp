@@ -6,12 +6,17 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "host/dirs.h"
+#include "host/files.h"
+#include "sim/orbit_file.h"
 #include "sim/run_screen.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/line_editor.h"
+#include "ui/overwrite.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -58,24 +63,7 @@ std::string RightAligned(const std::string& text, int width) {
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
 }
 
-std::string Num(const char* format, double v) {
-  if (std::isinf(v)) return "none";
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, v);
-  std::string text = buf;
-  if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
-  if (text.size() > kFieldTextWidth) {
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    text = buf;
-  }
-  return text;
-}
-
-std::string Vector(const Vec3& v) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%15.6g %15.6g %15.6g", v.x, v.y, v.z);
-  return buf;
-}
+std::string Num(const char* format, double v) { return std::isinf(v) ? "none" : FormatFigure(format, v); }
 
 std::string Period(double s) {
   if (!std::isfinite(s)) return "none (open)";
@@ -110,6 +98,58 @@ std::string OrbitNote(const Orbit& o) {
   return "";
 }
 
+// Which page of derived figures the Define screen shows: 0 the geometry,
+// 1 the times and the J2 rates.
+int g_page = 0;
+
+// A label and its value on one row, the value right-aligned in 13 columns.
+void Figure(int labelColumn, int valueColumn, int row, std::string_view label, const std::string& value) {
+  WriteAt(labelColumn, row, label);
+  WriteAt(valueColumn, row, RightAligned(value, 13));
+}
+
+void DrawDerived(const OrbitDefinition& def) {
+  WriteAt(4, 16, " DERIVED (1/2) ");
+  const Orbit o = OrbitFromState(def.s);
+  Figure(3, 27, 17, "p  Semi-Latus Rectum km", Num("%.3f", o.el.p));
+  Figure(3, 27, 18, "rp Perigee Radius    km", Num("%.3f", o.rPerigee));
+  Figure(3, 27, 19, "ra Apogee Radius     km", Num("%.3f", o.rApogee));
+  Figure(43, 64, 17, "Period", Period(o.period));
+  Figure(43, 64, 18, "Energy        km2/s2", Num("%.6f", o.energy));
+  Figure(43, 64, 19, "Flight-Path Angle deg", Num("%.4f", o.flightPathAngle / kDeg));
+  WriteAt(3, 20, "h  Angular Momentum  km2/s");
+  WriteAt(30, 20, FormatVector(o.h));
+  WriteAt(3, 21, "n  Node Vector       km2/s");
+  WriteAt(30, 21, FormatVector(o.n));
+  WriteAt(3, 22, "e  Eccentricity Vector");
+  WriteAt(30, 22, FormatVector(o.eVec));
+  ui::WriteCentred(23, OrbitNote(o));
+}
+
+// A time in days, hours, minutes and seconds; signed for an open orbit.
+std::string Duration(double s) {
+  if (!std::isfinite(s)) return "none";
+  return s < 0 ? "-" + Period(-s) : Period(s);
+}
+
+void DrawTimesAndRates(const OrbitDefinition& def) {
+  WriteAt(4, 16, " DERIVED: TIMES AND J2 RATES (2/2) ");
+  const Orbit o = OrbitFromState(def.s);
+  const TimeFigures t = TimeFiguresOf(def.s);
+  const bool closed = std::isfinite(o.period);
+  const SecularRates rates = closed ? SecularJ2Rates(o.a, o.el.e, o.el.i) : SecularRates{};
+  Figure(3, 27, 17, "n  Mean Motion    deg/s", Num("%.8f", t.meanMotion / kDeg));
+  Figure(3, 27, 18, "Time Since Perigee", Duration(t.sincePerigee));
+  Figure(3, 27, 19, "Time to Perigee", Duration(t.toPerigee));
+  Figure(3, 27, 20, "Time to Apogee", Duration(t.toApogee));
+  Figure(43, 64, 17, "Ground Shift/Rev  deg", Num("%.4f", t.groundShift / kDeg));
+  Figure(43, 64, 18, "\xEA Rate (J2)  deg/day", closed ? Num("%.6f", rates.raan / kDeg * 86400) : "none");
+  Figure(43, 64, 19, "w Rate (J2)   deg/day", closed ? Num("%.6f", rates.argp / kDeg * 86400) : "none");
+  Figure(43, 64, 20, "J2 in the Run", def.j2 ? "On" : "Off");
+  ui::WriteCentred(22, "The Rates Are the Secular J2 Formulas; the Run Shows \xEA and w Drift");
+  ui::WriteCentred(23, "<F>igures Shows the Other Page");
+}
+
 // Everything below the bars: the fields, the derived figures, the note.
 void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
   ui::SetColors(15, 1);
@@ -126,29 +166,13 @@ void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
   }
   ui::MoveCursor(2, 16);
   for (int c = 2; c < 80; ++c) ui::WriteChar(static_cast<std::uint8_t>(ui::kBoxHorizontal));
-  WriteAt(4, 16, " DERIVED ");
-  const Orbit o = OrbitFromState(def.s);
   ui::SetFullWindow();
   ui::ClearArea(2, 17, 79, 24);
-  WriteAt(3, 17, "p  Semi-Latus Rectum km");
-  WriteAt(27, 17, RightAligned(Num("%.3f", o.el.p), 13));
-  WriteAt(3, 18, "rp Perigee Radius    km");
-  WriteAt(27, 18, RightAligned(Num("%.3f", o.rPerigee), 13));
-  WriteAt(3, 19, "ra Apogee Radius     km");
-  WriteAt(27, 19, RightAligned(Num("%.3f", o.rApogee), 13));
-  WriteAt(43, 17, "Period");
-  WriteAt(64, 17, RightAligned(Period(o.period), 13));
-  WriteAt(43, 18, "Energy        km2/s2");
-  WriteAt(64, 18, RightAligned(Num("%.6f", o.energy), 13));
-  WriteAt(43, 19, "Flight-Path Angle deg");
-  WriteAt(64, 19, RightAligned(Num("%.4f", o.flightPathAngle / kDeg), 13));
-  WriteAt(3, 20, "h  Angular Momentum  km2/s");
-  WriteAt(30, 20, Vector(o.h));
-  WriteAt(3, 21, "n  Node Vector       km2/s");
-  WriteAt(30, 21, Vector(o.n));
-  WriteAt(3, 22, "e  Eccentricity Vector");
-  WriteAt(30, 22, Vector(o.eVec));
-  ui::WriteCentred(23, OrbitNote(o));
+  if (g_page == 0) {
+    DrawDerived(def);
+  } else {
+    DrawTimesAndRates(def);
+  }
 }
 
 void Hint(std::string_view text) {
@@ -239,12 +263,13 @@ void EditFields(OrbitDefinition& def) {
 
 void ChoosePreset(OrbitDefinition& def) {
   ui::CommandBar bar;
-  ui::BuildCommandBar(bar, 5, 2, {"<S>tation", "<G>eo", "<T>ransfer", "<C>ritical", "S<u>n_Sync", "<L>esson", "<Q>uit"},
-                      {"A Space Station: Circular, 420 km High, i 51.6 deg", "Geostationary: a 42,164 km, e 0, i 0",
-                       "Transfer Orbit: Perigee 250 km, Apogee 35,786 km High, i 28.5 deg",
-                       "Twelve Hours at the Critical Inclination: e 0.74, i 63.4 deg, w 270 deg",
-                       "Sun-Synchronous: 700 km High, e 0.001, the Node Turns with the Sun",
-                       "The Lessons' Ellipse: e 0.5, a 20,000 km", "Back to the Main Command Bar"});
+  ui::BuildCommandBar(
+      bar, 5, 2, {"<S>tation", "<G>eo", "<T>ransfer", "<C>ritical", "S<u>n_Sync", "<L>esson", "<H>ohmann", "<Q>uit"},
+      {"A Space Station: Circular, 420 km High, i 51.6 deg", "Geostationary: a 42,164 km, e 0, i 0",
+       "Transfer Orbit: Perigee 250 km, Apogee 35,786 km High, i 28.5 deg",
+       "Twelve Hours at the Critical Inclination: e 0.74, i 63.4 deg, w 270 deg",
+       "Sun-Synchronous: 700 km High, e 0.001, the Node Turns with the Sun", "The Lessons' Ellipse: e 0.5, a 20,000 km",
+       "From the Station's Orbit to Geostationary Radius: Two Burns, Five Hours", "Back to the Main Command Bar"});
   ui::SetColors(15, 1);
   ui::SetFullWindow();
   ui::MoveCursor(1, 5);
@@ -256,6 +281,7 @@ void ChoosePreset(OrbitDefinition& def) {
   constexpr std::string_view kOrder = "SGTCUL";
   const std::size_t k = kOrder.find(hot);
   if (k != std::string_view::npos) ApplyPreset(def, Presets()[k]);
+  if (hot == 'H') ApplyHohmannPreset(def);
   ui::SetFullWindow();
   ui::MoveCursor(1, 5);
   ui::ClearToLineEnd();
@@ -268,22 +294,22 @@ void ShowHelp(const OrbitDefinition& def) {
   ui::OpenBox(5, 6, 75, 24);
   static constexpr std::string_view kLines[] = {
       "DEFINING AND RUNNING AN ORBIT",
-      "",
       "<E>dit: Up/Down/Left/Right choose a figure, <RETURN> changes it:",
       "type a new value, or an arrow key first to change the old one.",
       "Change an element and the others stay, r and v follow; change r or v",
       "and the elements follow. Perigee and apogee altitudes keep each other.",
-      "<P>resets gives six ready-made orbits.",
-      "",
+      "<P>resets gives ready-made orbits; <F>igures times and J2 rates.",
+      "<S>ave, <L>oad: an orbit in a file in the folder you started in.",
       "<R>un shows the orbit in graphics. Keys while it runs:",
       // One width, so that the centred lines stand in columns.
       "Faster  grey +, + or Up       Slower  grey -, - or Down",
       "Pause   Space or P            Step    S                ",
       "View    V or Tab              J2      J (On and Off)   ",
-      "Back to this Screen  Home, Esc or D                    ",
+      "Burn    B (Delta-v in m/s)    Figures F (Other Page)   ",
+      "Turn    Left/Right or < >     Tilt    PgUp/PgDn or [ ] ",
+      "Camera  C Resets It           Back    Home, Esc or D   ",
       "",
       "<Q>uit or <HOME> returns to the tutorial.",
-      "",
       "Hit Any Key to Continue",
   };
   int row = 1;
@@ -293,6 +319,141 @@ void ShowHelp(const OrbitDefinition& def) {
   ui::SetFullWindow();
   ui::ClearArea(1, 6, 80, 25);
   DrawOrbitPanel(def, -1);
+}
+
+// --- Saved orbits ------------------------------------------------------------
+
+// The red two-line box of the file messages, over the orbit's panel.
+ui::KeyCode FileMessage(std::string_view first, std::string_view second) {
+  ui::Beep();
+  const ui::SavedRect saved(18, 7, 62, 13);
+  ui::SetColors(15, 4);
+  ui::OpenBox(18, 7, 62, 13);
+  ui::WriteCentred(2, first.substr(0, 41));
+  ui::WriteCentred(4, second.substr(0, 41));
+  const ui::KeyCode key = ui::ReadKey();
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  return key;
+}
+
+// Asks for a file name (a path may be given) in a box, from text; empty
+// when the user leaves it empty.
+std::string AskFileName(std::string_view title, std::string text) {
+  const ui::SavedRect saved(8, 9, 72, 15);
+  ui::SetColors(0, 3);
+  ui::OpenBox(8, 9, 72, 15);
+  ui::WriteCentred(1, title);
+  ui::WriteCentred(4, "A Name or a Path; <RETURN> Takes It, an Empty Name Gives Up");
+  ui::SetColors(15, 1);
+  ui::MoveCursor(3, 2);
+  ui::Write(std::string(58, ' '));
+  ui::MoveCursor(3, 2);
+  ui::Write(text);
+  EditNumber(text, 58, 2, 3);  // a character typed first replaces the proposal
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return text;
+}
+
+void SaveOrbit(const OrbitDefinition& def) {
+  std::string name = AskFileName("SAVE THIS ORBIT AS", OrbitFileName(def.name));
+  if (name.empty()) return;
+  // A name without an extension gets the saved orbits' own.
+  const std::size_t slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += kOrbitFileExtension;
+  const host::FileKind kind = host::Files().KindOf(name);
+  if (kind == host::FileKind::Directory || kind == host::FileKind::Special) {
+    FileMessage(name + " Is Not a Regular File", "Nothing Saved - Hit Any Key");
+    return;
+  }
+  if (!ui::ConfirmOverwrite(name, FileMessage)) return;
+  auto writer = host::Files().CreateForWriting(name);
+  if (!writer) {
+    FileMessage("Can Not Create " + name, "Nothing Saved - Hit Any Key");
+    return;
+  }
+  if (!writer->Write(FormatOrbitFile(def)) || !writer->Commit()) {
+    writer->Abandon();
+    FileMessage("Disk Error in Writing " + name, "The Old File Is Kept - Hit Any Key");
+    return;
+  }
+  ui::MessageBox("Saved in " + name);
+}
+
+// The saved orbits of the current folder in a list; the first line asks
+// for a name or path instead. Empty when Home or Esc gives up.
+std::string ChooseOrbitFile() {
+  std::vector<std::string> names = {"(Type a Name or Path)"};
+  if (auto search = host::Dirs().StartSearch("*.orb")) {
+    while (auto n = search->Next()) names.push_back(*n);
+  }
+  constexpr int kLeft = 26, kTop = 8, kRight = 54, kBottom = 21;
+  constexpr int kShown = kBottom - kTop - 3;
+  ui::SavedRect saved(kLeft, kTop, kRight, kBottom);
+  ui::SetColors(15, 3);
+  ui::OpenBox(kLeft, kTop, kRight, kBottom);
+  ui::WriteCentred(1, "LOAD A SAVED ORBIT");
+  int current = names.size() > 1 ? 1 : 0, first = 0;
+  while (true) {
+    if (current < first) first = current;
+    if (current >= first + kShown) first = current - kShown + 1;
+    for (int k = 0; k < kShown; ++k) {
+      const int index = first + k;
+      ui::MoveCursor(2, 3 + k);
+      if (index == current) ui::ReverseVideo();
+      std::string line = index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)] : "";
+      line.resize(25, ' ');
+      ui::Write(line);
+      ui::NormalVideo();
+    }
+    ui::HideCursor();
+    const ui::KeyCode key = ui::ReadKey();
+    if (key == ui::kc::kHome || key == ui::kc::kEsc) {
+      ui::SetColors(15, 1);
+      ui::SetFullWindow();
+      return "";
+    }
+    if (key == ui::kc::kUp && current > 0) --current;
+    if (key == ui::kc::kDown && current + 1 < static_cast<int>(names.size())) ++current;
+    if (key == ui::kc::kEnter) break;
+  }
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  saved.Restore();
+  if (current == 0) return AskFileName("LOAD THE ORBIT SAVED IN", "");
+  const std::string& chosen = names[static_cast<std::size_t>(current)];
+  if (chosen.ends_with(host::kCutMark)) {
+    FileMessage("This Name Is Too Long for the List:", "Type It Instead - Hit Any Key");
+    return "";
+  }
+  return chosen;
+}
+
+// Loads the file chosen into def; a bad or foreign file changes nothing.
+void LoadOrbit(OrbitDefinition& def) {
+  const std::string name = ChooseOrbitFile();
+  if (name.empty()) return;
+  const host::FileKind kind = host::Files().KindOf(name);
+  if (kind != host::FileKind::Regular) {
+    FileMessage(kind == host::FileKind::Missing ? "There Is No File " + name : name + " Is Not a Regular File",
+                "Nothing Changed - Hit Any Key");
+    return;
+  }
+  const auto bytes = host::Files().ReadWhole(name);
+  if (!bytes) {
+    FileMessage("Can Not Read " + name, "Nothing Changed - Hit Any Key");
+    return;
+  }
+  const auto parsed = ParseOrbitFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (const auto* why = std::get_if<std::string>(&parsed)) {
+    FileMessage(*why, "Nothing Changed - Hit Any Key");
+    return;
+  }
+  def = std::get<OrbitDefinition>(parsed);
 }
 
 void DrawScreen(const OrbitDefinition& def, const ui::CommandBar& bar) {
@@ -308,11 +469,14 @@ void DrawScreen(const OrbitDefinition& def, const ui::CommandBar& bar) {
 }  // namespace
 
 void RunDefineScreen(OrbitDefinition& def) {
+  g_page = 0;
   ui::CommandBar bar;
-  ui::BuildCommandBar(bar, 4, 2, {"<E>dit", "<P>resets", "<R>un", "<H>elp", "<Q>uit"},
-                      {"Change the Orbit: its Elements, State Vectors or Epoch", "Start from a Ready-Made Orbit",
-                       "Watch the Satellite Fly: Define and Run a Graphic Deziv Simulation",
-                       "Get Information on Defining and Running an Orbit", "Quit and Return to the Tutorial"});
+  ui::BuildCommandBar(
+      bar, 4, 2, {"<E>dit", "<P>resets", "<R>un", "<F>igures", "<S>ave", "<L>oad", "<H>elp", "<Q>uit"},
+      {"Change the Orbit: its Elements, State Vectors or Epoch", "Start from a Ready-Made Orbit",
+       "Watch the Satellite Fly: Define and Run a Graphic Deziv Simulation",
+       "The Other Page of Derived Figures: Times and J2 Rates, or the Geometry", "Save This Orbit in a File",
+       "Load a Saved Orbit", "Get Information on Defining and Running an Orbit", "Quit and Return to the Tutorial"});
   DrawScreen(def, bar);
   std::int16_t selection = 1;
   while (true) {
@@ -329,6 +493,18 @@ void RunDefineScreen(OrbitDefinition& def) {
       case 'R':
         RunOrbit(def);
         DrawScreen(def, bar);
+        break;
+      case 'F':
+        g_page = 1 - g_page;
+        DrawOrbitPanel(def, -1);
+        break;
+      case 'S':
+        SaveOrbit(def);
+        DrawOrbitPanel(def, -1);
+        break;
+      case 'L':
+        LoadOrbit(def);
+        DrawOrbitPanel(def, -1);
         break;
       case 'H':
         ShowHelp(def);

@@ -11,21 +11,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-std::string Format(const char* format, double value) {
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char buf[48];
-  std::snprintf(buf, sizeof buf, format, value);
-  std::string text = buf;
-  // A rounding error below the last digit shown is no sign: "-0.000" is 0.
-  if (text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
-  // A number too long for its field in full is shown with an exponent.
-  if (text.size() > kFieldTextWidth) {
-    std::snprintf(buf, sizeof buf, "%.6g", value);
-    text = buf;
-  }
-  return text;
-}
-
 std::string_view Trim(std::string_view t) {
   while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
@@ -41,27 +26,76 @@ std::optional<double> ParseReal(std::string_view text) {
   return v;
 }
 
-// Whether every figure of the orbit of s can be computed and shown: numbers
-// near the ends of the range of doubles give an r and v whose h, p or
-// energy overflow or vanish, and the elements then give no state back.
+}  // namespace
+
+std::optional<double> ParseFieldNumber(std::string_view text) { return ParseReal(text); }
+
+std::string FormatFigure(const char* format, double value, std::size_t width) {
+  if (std::isnan(value)) return "none";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  if (value == 0) value = 0;  // no "-0"
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, value);
+  std::string text = buf;
+  text.erase(0, text.find_first_not_of(' '));  // the caller aligns
+  // A rounding error below the last digit shown is no sign: "-0.000" is 0.
+  auto unsign = [](std::string& t) {
+    const std::size_t digits = t.find_first_of("123456789");
+    const std::size_t exponent = t.find_first_of("eE");
+    if (t.starts_with('-') && (digits == std::string::npos || (exponent != std::string::npos && digits > exponent)))
+      t.erase(0, 1);
+  };
+  unsign(text);
+  // A number too long for its width in full is shown with an exponent,
+  // with as many digits as fit.
+  for (int digits = 6; text.size() > width && digits >= 1; --digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+    text = buf;
+    unsign(text);
+  }
+  return text;
+}
+
+std::string FormatAngle(double rad, std::size_t width) {
+  std::string text = FormatFigure("%.4f", Wrap2Pi(rad) / kDeg, width);
+  if (text == "360.0000") text = "0.0000";
+  return text;
+}
+
+std::string FormatVector(const Vec3& v, int width) {
+  const double noise = 1e-12 * Norm(v);
+  std::string out;
+  for (double c : {v.x, v.y, v.z}) {
+    std::string t = FormatFigure("%.6g", std::abs(c) < noise ? 0.0 : c, static_cast<std::size_t>(width));
+    if (!out.empty()) out += ' ';
+    out += std::string(static_cast<std::size_t>(width) - std::min(t.size(), static_cast<std::size_t>(width)), ' ') + t;
+  }
+  return out;
+}
+
 bool Computable(const State& s) {
   for (double c : {s.r.x, s.r.y, s.r.z, s.v.x, s.v.y, s.v.z})
     if (!std::isfinite(c)) return false;
   try {
     const Orbit o = OrbitFromState(s);
-    for (double x : {o.el.p, o.el.e, o.energy, o.rPerigee, Norm(o.h), Norm(o.n), Norm(o.eVec)})
+    for (double x : {o.el.p, o.el.e, o.el.i, o.el.raan, o.el.argp, o.el.nu, o.u, o.energy, o.rPerigee, Norm(o.h),
+                     Norm(o.n), Norm(o.eVec)})
       if (!std::isfinite(x)) return false;
     if (!(o.el.p > 0 && o.rPerigee > 0)) return false;
-    const State back = StateFromElements(o.el);
-    for (double c : {back.r.x, back.r.y, back.r.z, back.v.x, back.v.y, back.v.z})
-      if (!std::isfinite(c)) return false;
   } catch (const GeometryError&) {
     return false;
   }
+  // The elements must give a state back in range; a nearly radial orbit,
+  // whose true anomaly lies within rounding of the apoapsis of a line, gives
+  // none at all and is still an orbit.
+  try {
+    const State back = StateFromElements(OrbitFromState(s).el);
+    for (double c : {back.r.x, back.r.y, back.r.z, back.v.x, back.v.y, back.v.z})
+      if (!std::isfinite(c)) return false;
+  } catch (const GeometryError&) {
+  }
   return true;
 }
-
-}  // namespace
 
 OrbitDefinition DefaultDefinition(const UtcTime& epoch) {
   OrbitDefinition def;
@@ -73,39 +107,47 @@ OrbitDefinition DefaultDefinition(const UtcTime& epoch) {
 void ApplyPreset(OrbitDefinition& def, const Preset& preset) {
   def.s = StateFromElements(preset.el);
   def.name = std::string(preset.name);
+  def.burns.clear();
+}
+
+void ApplyHohmannPreset(OrbitDefinition& def) {
+  ApplyPreset(def, Presets()[0]);
+  const auto burns = HohmannBurns(Norm(def.s.r), Presets()[1].el.p);
+  def.burns.assign(burns.begin(), burns.end());
+  def.name = "Hohmann to GEO Radius";
 }
 
 std::string FieldText(const OrbitDefinition& def, Field field) {
   const Orbit o = OrbitFromState(def.s);
   switch (field) {
     case Field::SemiMajorAxis:
-      return Format("%.3f", o.a);
+      return FormatFigure("%.3f", o.a);
     case Field::PerigeeAltitude:
-      return Format("%.3f", o.rPerigee - kEarthRadius);
+      return FormatFigure("%.3f", o.rPerigee - kEarthRadius);
     case Field::ApogeeAltitude:
-      return std::isfinite(o.rApogee) ? Format("%.3f", o.rApogee - kEarthRadius) : "none";
+      return std::isfinite(o.rApogee) ? FormatFigure("%.3f", o.rApogee - kEarthRadius) : "none";
     case Field::Eccentricity:
-      return Format("%.7f", o.el.e);
+      return FormatFigure("%.7f", o.el.e);
     case Field::Inclination:
-      return Format("%.4f", o.el.i / kDeg);
+      return FormatFigure("%.4f", o.el.i / kDeg);
     case Field::Raan:
-      return Format("%.4f", o.el.raan / kDeg);
+      return FormatAngle(o.el.raan);
     case Field::Argp:
-      return Format("%.4f", o.el.argp / kDeg);
+      return FormatAngle(o.el.argp);
     case Field::TrueAnomaly:
-      return Format("%.4f", o.el.nu / kDeg);
+      return FormatAngle(o.el.nu);
     case Field::Rx:
-      return Format("%.3f", def.s.r.x);
+      return FormatFigure("%.3f", def.s.r.x);
     case Field::Ry:
-      return Format("%.3f", def.s.r.y);
+      return FormatFigure("%.3f", def.s.r.y);
     case Field::Rz:
-      return Format("%.3f", def.s.r.z);
+      return FormatFigure("%.3f", def.s.r.z);
     case Field::Vx:
-      return Format("%.6f", def.s.v.x);
+      return FormatFigure("%.6f", def.s.v.x);
     case Field::Vy:
-      return Format("%.6f", def.s.v.y);
+      return FormatFigure("%.6f", def.s.v.y);
     case Field::Vz:
-      return Format("%.6f", def.s.v.z);
+      return FormatFigure("%.6f", def.s.v.z);
     case Field::Epoch:
       return FormatUtc(def.epoch);
   }
@@ -214,6 +256,7 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
   if (!Computable(s)) return "Out of Range: Too Large or Too Small to Compute";
   def.s = s;
   def.name = "Your Orbit";
+  def.burns.clear();
   return std::nullopt;
 }
 

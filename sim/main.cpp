@@ -1,10 +1,12 @@
 // orbit.exe: the graphic orbit simulation on a real terminal, or, with a
 // command on its command line, the batch mode for scripts.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "host/dirs.h"
 #include "host/terminal.h"
 #include "host/terminal_graphics.h"
 #include "pc/machine.h"
@@ -33,6 +35,12 @@ int Batch(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1) return Batch(argc, argv);
+  // Started by the installed tutorial, which runs in its own folder: the
+  // saved orbits belong in the folder the user started it from.
+  if (const char* dir = std::getenv("ORBIT_TUTOR_USER_DIR"); dir != nullptr && *dir != '\0') {
+    if (!host::Dirs().ChangeDirectory(dir))
+      std::fprintf(stderr, "%s: cannot enter %s; saved orbits go in the current folder\n", kProgram, dir);
+  }
   // A Quit gives 0, a run-time error its code after the error box, a signal
   // 128 + signal; the exit handler has restored the start-up screen by then.
   return ui::RunOnTerminal(

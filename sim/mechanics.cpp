@@ -74,6 +74,12 @@ Orbit OrbitFromState(const State& s) {
   Orbit o;
   o.h = Cross(s.r, s.v);
   const double h = Norm(o.h);
+  // Numbers near the ends of the range of doubles give an h, v^2 or mu / r
+  // that overflow (or an r that vanishes in them): no figure of such an
+  // orbit could be trusted.
+  if (!std::isfinite(r) || !std::isfinite(v) || !std::isfinite(h) || !std::isfinite(h * h) || !std::isfinite(v * v) ||
+      !std::isfinite(kMu / r))
+    throw GeometryError("out of range: too large or too small to compute");
   if (!(h > 1e-12 * r * std::max(v, 1e-300)) || h == 0) throw GeometryError("v must not be parallel to r");
   o.n = Vec3{-o.h.y, o.h.x, 0};
   o.eVec = (Cross(s.v, o.h) / kMu) - s.r / r;
@@ -100,13 +106,15 @@ Orbit OrbitFromState(const State& s) {
   o.u = Wrap2Pi(el.argp + el.nu);
   o.trueLongitude = Wrap2Pi(el.raan + el.argp + el.nu);
   o.energy = v * v / 2 - kMu / r;
-  // Within rounding of e = 1 the orbit is taken as the parabola it is.
-  const bool parabolic = std::abs(1 - e) < 1e-15;
-  const bool closed = e < 1 && !parabolic;
-  o.a = parabolic ? kInf : el.p / (1 - e * e);
+  // a from the energy, which stays exact where p / (1 - e^2) does not (a
+  // nearly radial orbit, e within rounding of 1). Where the energy is zero
+  // within the rounding of its two terms, the orbit is the parabola it is.
+  const bool parabolic = std::abs(o.energy) <= 1e-14 * (v * v / 2 + kMu / r);
+  const bool closed = o.energy < 0 && !parabolic;
+  o.a = parabolic ? kInf : -kMu / (2 * o.energy);
   o.period = closed ? kTwoPi * std::sqrt(o.a * o.a * o.a / kMu) : kInf;
   o.rPerigee = el.p / (1 + e);
-  o.rApogee = closed ? el.p / (1 - e) : kInf;
+  o.rApogee = closed ? 2 * o.a - o.rPerigee : kInf;
   o.flightPathAngle = std::atan2(Dot(s.r, s.v) / r, h / r);
   return o;
 }
@@ -116,7 +124,11 @@ State StateFromElements(const Elements& el) {
   if (!(el.e >= 0)) throw GeometryError("e must not be negative");
   const double cnu = std::cos(el.nu), snu = std::sin(el.nu);
   const double denom = 1 + el.e * cnu;
-  if (!(denom > 1e-12)) throw GeometryError("the true anomaly lies beyond the asymptote of the trajectory");
+  // (On an ellipse 1 + e cos nu >= 1 - e > 0 everywhere, and a parabola has
+  // its asymptote at nu = pi itself; where the sum comes
+  // near zero the orbit is nearly radial, not beyond an asymptote.)
+  if (!(denom > (el.e <= 1 ? 0 : 1e-12)) || !std::isfinite(el.p / denom))
+    throw GeometryError("the true anomaly lies beyond the asymptote of the trajectory");
   const double r = el.p / denom;
   const double k = std::sqrt(kMu / el.p);
   // Perifocal frame, then rotations by -argp about the third axis, -i about
@@ -193,79 +205,112 @@ State PropagateTwoBody(const State& s, double dt) {
   const double sigma0 = Dot(s.r, s.v) / sqrtMu;
   // Whole periods of an ellipse change nothing: keep |dt| <= P / 2 so that
   // the universal anomaly stays within one turn.
-  if (alpha > 1e-14) {
-    const double period = kTwoPi / (std::sqrt(kMu) * std::pow(alpha, 1.5));
+  // (Any positive 1 / a is an ellipse: near a parabola its period is long,
+  // but times beyond many of its turns are still lost in rounding.)
+  const bool ellipse = alpha > 0;
+  const double period = ellipse ? kTwoPi / (std::sqrt(kMu) * std::pow(alpha, 1.5)) : kInf;
+  if (std::isfinite(period)) {
     // Beyond some 1e12 turns the rounding of the period alone moves the
     // satellite by more than a thousandth of a radian.
     if (std::abs(dt) > 1e12 * period) throw PropagationError("the time is too long: the position is lost in rounding");
     dt -= std::round(dt / period) * period;
     if (dt == 0) return s;
   }
-  auto F = [&](double x, double& rOut) {
+  // Kepler's equation in the universal variable x: sqrt(mu) t = T(x), with
+  // T(0) = 0 and T'(x) = r > 0. The root lies on the side of x that dt has;
+  // u = |x| is found.
+  const double sign = dt > 0 ? 1 : -1;
+  const double target = sqrtMu * std::abs(dt);
+  struct Terms {
+    double t = 0, r = 0, scale = 0;  // sign * T, r, sum of |terms| of T
+  };
+  auto at = [&](double u) {
+    const double x = sign * u;
     double c, sS;
     const double z = alpha * x * x;
     Stumpff(z, c, sS);
-    rOut = sigma0 * x * (1 - z * sS) + (1 - alpha * r0) * x * x * c + r0;
-    return sigma0 * x * x * c + (1 - alpha * r0) * x * x * x * sS + r0 * x - sqrtMu * dt;
+    const double a1 = sigma0 * x * x * c, a2 = (1 - alpha * r0) * x * x * x * sS, a3 = r0 * x;
+    Terms out;
+    out.t = sign * (a1 + a2 + a3);
+    out.r = sigma0 * x * (1 - z * sS) + (1 - alpha * r0) * x * x * c + r0;
+    out.scale = std::abs(a1) + std::abs(a2) + std::abs(a3);
+    return out;
   };
-  // F rises monotonically with x (its derivative is r > 0): bracket the root.
-  double lo, hi, rr;
-  if (alpha > 1e-14) {
-    const double span = kTwoPi / std::sqrt(alpha);
-    lo = -span;
-    hi = span;
+  // The bracket: T rises at least as fast as the least distance times x,
+  // and the least distance is the perigee's (or r0 before it is reached).
+  const double h = Norm(Cross(s.r, s.v));
+  const double rLeast = std::min(r0, h * h / kMu / (1 + std::sqrt(std::max(0.0, 1 - alpha * h * h / kMu))));
+  double lo = 0, hi = rLeast > 0 ? target / rLeast : std::numeric_limits<double>::max();
+  if (!std::isfinite(hi)) hi = std::numeric_limits<double>::max();
+  if (ellipse) hi = std::min(hi, kTwoPi / std::sqrt(alpha));
+  // Beyond a hyperbolic anomaly of some 750 the position overflows anyway.
+  if (alpha < -1e-14) hi = std::min(hi, 750 / std::sqrt(-alpha));
+  // A first guess: the ellipse's mean motion, the hyperbola's logarithmic
+  // growth, or the parabola's cubic one.
+  double u = 0;
+  if (ellipse) {
+    u = target * alpha;
+  } else if (alpha < -1e-14) {
+    const double a = 1 / alpha;
+    const double arg =
+        -2 * kMu * alpha * std::abs(dt) / (sign * Dot(s.r, s.v) + std::sqrt(-kMu * a) * (1 - r0 * alpha));
+    u = arg > 0 ? std::sqrt(-a) * std::log(arg) : 0;
   } else {
-    lo = hi = 0;
-    double step = sqrtMu * std::abs(dt) / r0;
-    if (!(step > 0)) step = 1;
-    for (int k = 0; k < 2000; ++k) {
-      const double x = dt > 0 ? step : -step;
-      const double f = F(x, rr);
-      if (dt > 0) {
-        if (f > 0 || !std::isfinite(f)) {
-          hi = x;
-          break;
-        }
-        lo = x;
-      } else {
-        if (f < 0 || !std::isfinite(f)) {
-          lo = x;
-          break;
-        }
-        hi = x;
-      }
-      step *= 2;
-    }
+    u = std::min(std::cbrt(6 * target), target / r0);
   }
-  double x = alpha > 1e-14 ? sqrtMu * dt * alpha : 0.5 * (lo + hi);
-  if (!(x > lo && x < hi)) x = 0.5 * (lo + hi);
-  double r = r0;
-  for (int k = 0; k < 400; ++k) {
-    const double f = F(x, r);
-    if (f == 0) break;
-    if (f < 0 || !std::isfinite(f)) {
-      if (f < 0)
-        lo = x;
-      else
-        hi = x;
-    } else {
-      hi = x;
-    }
-    double next = x - f / r;
-    if (!std::isfinite(f) || !(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::abs(next - x) <= 1e-15 * std::max(1.0, std::abs(x))) {
-      x = next;
+  if (!(u > lo && u < hi)) u = hi < 1e300 ? 0.5 * (lo + hi) : std::min(target / r0, 1e6);
+  // Newton's method, kept in the bracket: on T itself for an ellipse, on ln
+  // T(x) = ln(sqrt(mu) |dt|) for an open orbit. Far out on a hyperbola T
+  // grows exponentially, and Newton's steps on T shrink to about sqrt(|a|)
+  // each; on its logarithm they go straight to the root.
+  Terms tm;
+  bool converged = false;
+  for (int k = 0; k < 300 && !converged; ++k) {
+    tm = at(u);
+    const double residual = tm.t - target;
+    if (residual == 0 || std::abs(residual) <= 1e-15 * tm.scale) {
+      converged = true;
       break;
     }
-    x = next;
-    if (hi - lo <= 1e-16 * std::max(1.0, std::abs(x))) break;
+    if (residual < 0) {
+      lo = u;
+    } else {
+      hi = u;
+    }
+    double next = -1;
+    if (ellipse) {
+      next = u - residual / tm.r;
+    } else if (tm.t > 0 && std::isfinite(tm.t)) {
+      const double g = std::log(tm.t) - std::log(target);
+      if (g == 0) {
+        converged = true;
+        break;
+      }
+      next = u - g * tm.t / tm.r;
+    }
+    if (!(next > lo && next < hi)) {
+      // Bisection, by halves of the logarithm where the bracket is wide.
+      next = lo > 0 && hi > 4 * lo ? std::sqrt(lo) * std::sqrt(hi) : 0.5 * (lo + hi);
+    }
+    if (std::abs(next - u) <= 1e-15 * u || next == lo || next == hi) {
+      u = next;
+      tm = at(u);
+      converged = true;
+      break;
+    }
+    u = next;
   }
+  // A result is used only where Kepler's equation holds to its rounding.
+  if (!converged || !(std::abs(tm.t - target) <= 1e-9 * std::max(target, tm.scale)))
+    throw PropagationError("the position after this time is beyond computing (Kepler's equation does not converge)");
+  const double x = sign * u;
   double c, sS;
   const double z = alpha * x * x;
   Stumpff(z, c, sS);
-  F(x, r);
   const double f = 1 - x * x / r0 * c;
-  const double g = dt - x * x * x / sqrtMu * sS;
+  // g = dt - x^3 S / sqrt(mu), written without the difference of two large
+  // numbers that it is far out on a hyperbola.
+  const double g = (sigma0 * x * x * c + r0 * x * (1 - z * sS)) / sqrtMu;
   const Vec3 rv = s.r * f + s.v * g;
   const double rn = Norm(rv);
   const double fdot = sqrtMu / (rn * r0) * x * (z * sS - 1);
@@ -356,6 +401,60 @@ SecularRates SecularJ2Rates(double a, double e, double i) {
   const double k = 1.5 * n * kJ2 * (kEarthRadius / p) * (kEarthRadius / p);
   const double si = std::sin(i);
   return {-k * std::cos(i), k * (2 - 2.5 * si * si)};
+}
+
+TimeFigures TimeFiguresOf(const State& s) {
+  const Orbit o = OrbitFromState(s);
+  TimeFigures t;
+  const double e = o.el.e, r = Norm(s.r), rv = Dot(s.r, s.v);
+  if (std::isfinite(o.period)) {
+    t.meanMotion = kTwoPi / o.period;
+    // The eccentric anomaly from r and r.v (e cos E = 1 - r / a, e sin E =
+    // r.v / sqrt(mu a)), which holds on a nearly radial orbit as well; a
+    // circular one counts from its reference direction.
+    const double m = o.circular
+                         ? AnomaliesFromTrue(o.el.nu, e).mean
+                         : Wrap2Pi(std::atan2(rv / std::sqrt(kMu * o.a), 1 - r / o.a) - rv / std::sqrt(kMu * o.a));
+    t.sincePerigee = m / t.meanMotion;
+    if (t.sincePerigee >= o.period) t.sincePerigee = 0;
+    t.toPerigee = o.period - t.sincePerigee;
+    t.toApogee = Wrap2Pi(kPi - m) / t.meanMotion;
+    if (t.toApogee >= o.period) t.toApogee = 0;
+    t.groundShift = o.period * kEarthRotation;
+    return t;
+  }
+  // Open: M = n t with n = sqrt(mu / |a|^3), or for the parabola
+  // D + D^3 / 3 = 2 sqrt(mu / p^3) t.
+  const bool parabola = !std::isfinite(o.a);
+  t.meanMotion = parabola ? 2 * std::sqrt(kMu / (o.el.p * o.el.p * o.el.p)) : std::sqrt(kMu / -(o.a * o.a * o.a));
+  double m = 0;
+  if (parabola) {
+    m = AnomaliesFromTrue(o.el.nu, 1.0).mean;
+  } else {
+    const double eSinhF = rv / std::sqrt(-kMu * o.a);  // and e cosh F = 1 - r / a
+    m = eSinhF - std::asinh(eSinhF / e);
+  }
+  t.sincePerigee = m / t.meanMotion;
+  t.toPerigee = -t.sincePerigee;
+  t.toApogee = kInf;
+  t.groundShift = kInf;
+  return t;
+}
+
+State ApplyBurn(const State& s, const DeltaV& dv) {
+  const Vec3 h = Cross(s.r, s.v);
+  const double vn = Norm(s.v), hn = Norm(h);
+  if (!(vn > 0) || !(hn > 0)) throw GeometryError("a burn needs an orbit: v must not be zero or parallel to r");
+  const Vec3 along = s.v / vn, normal = h / hn, radial = Cross(along, normal);
+  return {s.r, s.v + along * dv.prograde + normal * dv.normal + radial * dv.radial};
+}
+
+std::array<Burn, 2> HohmannBurns(double r1, double r2) {
+  const double at = (r1 + r2) / 2;
+  const double v1 = std::sqrt(kMu / r1), v2 = std::sqrt(kMu / r2);
+  const double dv1 = v1 * (std::sqrt(2 * r2 / (r1 + r2)) - 1);
+  const double dv2 = v2 * (1 - std::sqrt(2 * r1 / (r1 + r2)));
+  return {{{0, {dv1, 0, 0}}, {kPi * std::sqrt(at * at * at / kMu), {dv2, 0, 0}}}};
 }
 
 std::optional<double> SunSynchronousInclination(double a, double e) {

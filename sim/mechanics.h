@@ -8,6 +8,7 @@
 // Units: km, s, km/s; angles in radians unless a name says degrees.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -136,6 +137,34 @@ inline constexpr double kSunMeanMotion = 2 * 3.14159265358979323846 / (365.24218
 // The inclination (rad) that makes raan turn at kSunMeanMotion; nothing
 // when no inclination does (orbit too high).
 std::optional<double> SunSynchronousInclination(double a, double e);
+
+// The figures of time of an orbit (s, rad/s, rad). For an ellipse the time
+// since perigee lies in [0, period), the time to perigee is the period less
+// it, the time to apogee lies in [0, period). An open orbit has a mean motion
+// (hyperbolic or parabolic) and a signed time since perigee (negative before
+// it); its other figures are not finite.
+struct TimeFigures {
+  double meanMotion = 0;
+  double sincePerigee = 0, toPerigee = 0, toApogee = 0;
+  double groundShift = 0;  // westward shift of the ground track per revolution
+};
+TimeFigures TimeFiguresOf(const State& s);
+
+// A change of velocity along the orbit's local axes, km/s: prograde along
+// v, normal along h = r x v, radial along v x h (outward on a circle).
+struct DeltaV {
+  double prograde = 0, normal = 0, radial = 0;
+};
+State ApplyBurn(const State& s, const DeltaV& dv);
+// A burn planned at a time (s from the start).
+struct Burn {
+  double t = 0;
+  DeltaV dv;
+};
+// The two prograde burns of a Hohmann transfer from a circular orbit of
+// radius r1 (at time 0) to one of radius r2: the second at the apoapsis
+// (or periapsis) of the transfer ellipse, half its period later.
+std::array<Burn, 2> HohmannBurns(double r1, double r2);
 
 struct Preset {
   std::string_view name;  // shown in the menu and the status

@@ -1,17 +1,22 @@
 #include "sim/run_screen.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/graphics.h"
 #include "sim/views.h"
+#include "ui/boxes.h"
 #include "ui/exit.h"
+#include "ui/line_editor.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -27,6 +32,13 @@ pc::GraphicsAdapter& Graphics() {
   return *m.Graphics();
 }
 
+void CloseGraphics() {
+  pc::GraphicsAdapter& g = Graphics();
+  g.SetActivePage(0);
+  g.SetVisualPage(0);
+  g.CloseGraph();
+}
+
 bool OpenGraphics() {
   pc::GraphicsAdapter& g = Graphics();
   if (g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver()) < 0) ui::Halt(1);
@@ -38,20 +50,33 @@ bool OpenGraphics() {
   return false;
 }
 
+RunClock& Clock() {
+  static RunClock clock;
+  return clock;
+}
+
+double Now() {
+  if (Clock()) return Clock()();
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The motion: two-body from a base state, or J2 from the state at which J2
-// was switched on.
+// was switched on or the latest burn given.
 class Motion {
  public:
   explicit Motion(const State& s) : base_(s) {}
   bool j2() const { return j2_ != nullptr; }
   State At(double t) { return j2_ ? j2_->At(t - baseTime_) : PropagateTwoBody(base_, t - baseTime_); }
-  void SetJ2(bool on, double t) {
-    base_ = At(t);
-    baseTime_ = t;
-    j2_ = on ? std::make_unique<J2Propagator>(base_) : nullptr;
-  }
+  void SetJ2(bool on, double t) { Restart(At(t), t, on); }
+  void Burn(const State& after, double t) { Restart(after, t, j2()); }
 
  private:
+  void Restart(const State& s, double t, bool j2) {
+    base_ = s;
+    baseTime_ = t;
+    j2_ = j2 ? std::make_unique<J2Propagator>(base_) : nullptr;
+  }
   State base_;
   double baseTime_ = 0;
   std::unique_ptr<J2Propagator> j2_;
@@ -71,9 +96,56 @@ bool IsAny(ui::KeyCode key, std::initializer_list<ui::KeyCode> keys) {
   return false;
 }
 
+// The box that asks for a burn, on the text page while graphics is closed:
+// three numbers in m/s by the programs' line editor. Nothing when the burn
+// is given up (all zero) or refused.
+std::optional<DeltaV> AskForBurn() {
+  constexpr int kLeft = 14, kTop = 7, kRight = 66, kBottom = 18;
+  ui::SetColors(15, 3);
+  ui::OpenBox(kLeft, kTop, kRight, kBottom);
+  ui::WriteCentred(1, "BURN: A CHANGE OF VELOCITY IN m/s");
+  constexpr std::string_view kLabels[] = {"Prograde (along v)", "Normal   (along h = r x v)",
+                                          "Radial   (v x h, outward)"};
+  for (int k = 0; k < 3; ++k) {
+    ui::MoveCursor(5, 3 + k);
+    ui::Write(kLabels[k]);
+  }
+  ui::WriteCentred(7, "Type Each Number, <RETURN> for the Next;");
+  ui::WriteCentred(8, "All Zero Burns Nothing");
+  std::array<std::string, 3> texts = {"0", "0", "0"};
+  const int column = 34;
+  for (int k = 0; k < 3; ++k) {
+    ui::MoveCursor(column, 3 + k);
+    ui::Write(texts[static_cast<std::size_t>(k)]);
+  }
+  double values[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    std::string& text = texts[static_cast<std::size_t>(k)];
+    ui::ReverseVideo();
+    ui::MoveCursor(column, 3 + k);
+    ui::Write(std::string(10, ' '));
+    ui::MoveCursor(column, 3 + k);
+    ui::Write(text);
+    ui::EditLine(text, 10, 3 + k, column);
+    ui::NormalVideo();
+    const auto value = ParseFieldNumber(text);
+    if (!value || std::abs(*value) > 1e6) {
+      ui::SetFullWindow();
+      ui::Beep();
+      ui::MessageBox(value ? "A Burn of More Than 1,000 km/s? - No Burn" : "Not a Number - No Burn");
+      return std::nullopt;
+    }
+    values[k] = *value;
+  }
+  ui::SetFullWindow();
+  if (values[0] == 0 && values[1] == 0 && values[2] == 0) return std::nullopt;
+  return DeltaV{values[0] / 1000, values[1] / 1000, values[2] / 1000};
+}
+
 class Animation {
  public:
-  explicit Animation(const OrbitDefinition& def) : motion_(def.s), step_(SampleStep(def.s)) {
+  explicit Animation(const OrbitDefinition& def)
+      : motion_(def.s), step_(SampleStep(def.s)), planned_(def.burns), start_(def.s) {
     scene_.s = def.s;
     scene_.theta0 = GreenwichSiderealAngle(def.epoch);
     name_ = def.name;
@@ -81,11 +153,17 @@ class Animation {
     scene_.warp = DefaultWarp(def.s);
     scene_.camera = ChooseCamera(def.s);
     track_.push_back(GroundPointOf(def.s.r, 0, scene_.theta0));
+    trail_.push_back(def.s.r);
+    if (def.j2) {
+      motion_.SetJ2(true, 0);
+      scene_.j2 = true;
+    }
     if (Norm(def.s.r) <= kEarthRadius) Stop(true, false);
   }
 
   void Draw(pc::GraphicsAdapter& g) {
     scene_.track = track_;
+    scene_.trail = trail_;
     const int hidden = 1 - g.VisualPage();
     g.SetActivePage(hidden);
     DrawScene(g, scene_);
@@ -96,10 +174,11 @@ class Animation {
   double Warp() const { return scene_.warp; }
   const Scene& scene() const { return scene_; }
   bool Paused() const { return scene_.paused; }
+  bool J2() const { return motion_.j2(); }
 
-  // False when the key ends the Run screen.
-  bool Key(ui::KeyCode key) {
-    if (IsAny(key, {ui::kc::kHome, ui::kc::kEsc, ui::CharKey('D'), ui::CharKey('d')})) return false;
+  enum class Reply { Go, Leave, AskBurn };
+  Reply Key(ui::KeyCode key) {
+    if (IsAny(key, {ui::kc::kHome, ui::kc::kEsc, ui::CharKey('D'), ui::CharKey('d')})) return Reply::Leave;
     if (IsAny(key, {ui::kc::kGreyPlus, ui::CharKey('+'), ui::CharKey('='), ui::kc::kUp})) {
       scene_.warp = NextWarp(scene_.warp, true);
     } else if (IsAny(key, {ui::kc::kGreyMinus, ui::CharKey('-'), ui::CharKey('_'), ui::kc::kDown})) {
@@ -114,11 +193,46 @@ class Animation {
     } else if (IsAny(key, {ui::CharKey('J'), ui::CharKey('j')}) && !Stopped()) {
       motion_.SetJ2(!motion_.j2(), scene_.t);
       scene_.j2 = motion_.j2();
+    } else if (IsAny(key, {ui::CharKey('F'), ui::CharKey('f')})) {
+      scene_.statusPage = 1 - scene_.statusPage;
+    } else if (IsAny(key, {ui::CharKey('B'), ui::CharKey('b')}) && !Stopped()) {
+      scene_.paused = true;
+      return Reply::AskBurn;
+    } else if (IsAny(key, {ui::kc::kLeft, ui::CharKey('<'), ui::CharKey(',')})) {
+      Turn(-kTurnDeg, 0);
+    } else if (IsAny(key, {ui::kc::kRight, ui::CharKey('>'), ui::CharKey('.')})) {
+      Turn(kTurnDeg, 0);
+    } else if (IsAny(key, {ui::kc::kPgUp, ui::CharKey(']')})) {
+      Turn(0, kTurnDeg);
+    } else if (IsAny(key, {ui::kc::kPgDn, ui::CharKey('[')})) {
+      Turn(0, -kTurnDeg);
+    } else if (IsAny(key, {ui::CharKey('C'), ui::CharKey('c')})) {
+      scene_.camera = ChooseCamera(start_);
     }
+    return Reply::Go;
+  }
+
+  // A burn now: the old orbit stays dimmed, the burn's point marked.
+  // False when the new orbit could not be computed (nothing changes).
+  bool Burn(const DeltaV& dv) {
+    if (Stopped()) return false;
+    State after;
+    try {
+      after = ApplyBurn(scene_.s, dv);
+    } catch (const GeometryError&) {
+      return false;
+    }
+    if (!Computable(after)) return false;
+    scene_.before = scene_.s;
+    scene_.burnPoint = scene_.s.r;
+    motion_.Burn(after, scene_.t);
+    scene_.s = after;
+    step_ = SampleStep(after);
     return true;
   }
 
-  // Moves the satellite on by dt seconds, watching for impact.
+  // Moves the satellite on by dt seconds, watching for impact and making
+  // the planned burns at their times.
   void Advance(double dt) {
     if (Stopped()) return;
     const double end = scene_.t + dt;
@@ -126,7 +240,9 @@ class Animation {
     State last = scene_.s;
     try {
       while (t < end) {
-        const double next = std::min(end, t + step_);
+        double next = std::min(end, t + step_);
+        const bool burnNow = nextPlanned_ < planned_.size() && planned_[nextPlanned_].t <= next;
+        if (burnNow) next = std::max(t, planned_[nextPlanned_].t);
         const State s = motion_.At(next);
         // The views describe every state shown by its orbit: far out on an
         // open orbit v comes to lie along r within rounding, and the run ends.
@@ -135,9 +251,15 @@ class Animation {
           Impact(last, t, next - t);
           return;
         }
-        AddTrack(GroundPointOf(s.r, next, scene_.theta0));
+        AddTrack(s, next, last);
         t = next;
         last = s;
+        if (burnNow) {
+          scene_.s = s;
+          scene_.t = t;
+          Burn(planned_[nextPlanned_++].dv);
+          last = scene_.s;
+        }
       }
     } catch (const std::exception&) {  // PropagationError, GeometryError
       scene_.s = last;
@@ -150,6 +272,13 @@ class Animation {
   }
 
  private:
+  static constexpr double kTurnDeg = 10;
+
+  void Turn(double azimuth, double elevation) {
+    scene_.camera.azimuthDeg = std::fmod(scene_.camera.azimuthDeg + azimuth + 360, 360);
+    scene_.camera.elevationDeg = std::clamp(scene_.camera.elevationDeg + elevation, -80.0, 80.0);
+  }
+
   void Stop(bool impact, bool failure) {
     scene_.impact = impact;
     scene_.failure = failure;
@@ -167,20 +296,33 @@ class Animation {
     }
     scene_.s = PropagateTwoBody(s, hi);
     scene_.t = t + hi;
-    AddTrack(GroundPointOf(scene_.s.r, scene_.t, scene_.theta0));
+    AddTrack(scene_.s, scene_.t, s);
     Stop(true, false);
   }
 
-  void AddTrack(const GroundPoint& p) {
+  // The ground point, the point in space, and the turn about h made since
+  // the previous sample, for the revolution count.
+  void AddTrack(const State& s, double t, const State& previous) {
     if (track_.size() >= kTrackLimit) track_.erase(track_.begin(), track_.begin() + kTrackLimit / 2);
-    track_.push_back(p);
+    if (trail_.size() >= kTrackLimit) trail_.erase(trail_.begin(), trail_.begin() + kTrackLimit / 2);
+    track_.push_back(GroundPointOf(s.r, t, scene_.theta0));
+    trail_.push_back(s.r);
+    const Vec3 h = Cross(previous.r, previous.v);
+    const double hn = Norm(h);
+    if (hn > 0)
+      scene_.revolutions +=
+          std::atan2(Dot(Cross(previous.r, s.r), h) / hn, Dot(previous.r, s.r)) / (2 * std::numbers::pi);
   }
 
   Motion motion_;
   double step_;
+  std::vector<sim::Burn> planned_;
+  std::size_t nextPlanned_ = 0;
+  State start_;
   std::string name_;
   Scene scene_;
   std::vector<GroundPoint> track_;
+  std::vector<Vec3> trail_;
 };
 
 }  // namespace
@@ -215,27 +357,54 @@ double DefaultWarp(const State& s) {
 
 namespace sim {
 
-void RunOrbit(const OrbitDefinition& def) {
+void SetRunClock(RunClock clock) { Clock() = std::move(clock); }
+
+double Pacer::Take(double now, double warp) {
+  const double real = std::clamp(now - last_, 0.0, kMaxFrameSeconds);
+  last_ = now;
+  return warp * real;
+}
+
+void RunOrbit(OrbitDefinition& def) {
   if (!OpenGraphics()) return;
-  pc::GraphicsAdapter& g = Graphics();
   ui::HideCursor();
   Animation run(def);
+  Pacer pacer(Now());
   while (true) {
-    run.Draw(g);
+    const double frameStart = Now();
+    if (run.Paused()) {
+      pacer.Restart(frameStart);
+    } else {
+      run.Advance(pacer.Take(frameStart, run.Warp()));
+    }
+    run.Draw(Graphics());
     ui::KeyCode key{};
     if (run.Paused()) {
       key = ui::ReadKey();  // waits without using the CPU
-    } else if (ui::Host().WaitForKeyFor(ui::Machine(), kFrameMs)) {
-      key = ui::PollKey();
     } else {
-      run.Advance(run.Warp() * kFrameMs / 1000.0);
-      continue;
+      // The rest of the frame's time, after its drawing.
+      const int spent = static_cast<int>((Now() - frameStart) * 1000);
+      if (!ui::Host().WaitForKeyFor(ui::Machine(), std::clamp(kFrameMs - spent, 1, kFrameMs))) continue;
+      key = ui::PollKey();
     }
-    if (key != 0 && !run.Key(key)) break;
+    if (key == 0) continue;
+    const Animation::Reply reply = run.Key(key);
+    if (reply == Animation::Reply::Leave) break;
+    if (reply == Animation::Reply::AskBurn) {
+      // The line editor works on the text page: graphics closes while it
+      // asks, and opens again on the paused run.
+      CloseGraphics();
+      const std::optional<DeltaV> dv = AskForBurn();
+      if (dv && !run.Burn(*dv)) {
+        ui::Beep();
+        ui::MessageBox("That Burn Leaves No Orbit to Compute - No Burn");
+      }
+      if (!OpenGraphics()) break;
+      ui::HideCursor();
+    }
   }
-  g.SetActivePage(0);
-  g.SetVisualPage(0);
-  g.CloseGraph();
+  def.j2 = run.J2();
+  CloseGraphics();
 }
 
 }  // namespace sim

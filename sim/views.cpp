@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/coastline.h"
+#include "sim/definition.h"
 
 namespace sim {
 namespace {
@@ -139,6 +140,25 @@ double OpenOrbitReach(const Orbit& o, const State& s) {
   return std::max({2.5 * o.rPerigee, 1.2 * Norm(s.r), 2.5 * kEarthRadius});
 }
 
+// Points along the orbit of s in space: the whole ellipse, or the part of
+// an open trajectory near the Earth.
+std::vector<Vec3> ConicPoints(const State& s) {
+  const Plane pl = PlaneOf(s);
+  const Orbit& o = pl.o;
+  const double rMax = std::isfinite(o.rApogee) ? o.rApogee : OpenOrbitReach(o, s);
+  std::vector<Vec3> path;
+  for (double nu : OrbitAnomalies(o, rMax)) {
+    const double r = o.el.p / (1 + o.el.e * std::cos(nu));
+    path.push_back((pl.P * std::cos(nu) + pl.Q * std::sin(nu)) * r);
+  }
+  return path;
+}
+
+// The orbit before the latest burn, dimmed: blue and dashed.
+constexpr int kOldOrbit = kBlue;
+// The path flown, in space.
+constexpr int kTrail = 6;  // brown
+
 // --- Geocentric equatorial view -----------------------------------------
 
 struct Camera {
@@ -201,12 +221,8 @@ void SpaceArrow(pc::GraphicsAdapter& g, const Camera& cam, const Vec3& from, con
 void DrawGeocentric(pc::GraphicsAdapter& g, const Scene& sc) {
   const Plane pl = PlaneOf(sc.s);
   const Orbit& o = pl.o;
-  const double rMax = std::isfinite(o.rApogee) ? o.rApogee : OpenOrbitReach(o, sc.s);
-  std::vector<Vec3> path;
-  for (double nu : OrbitAnomalies(o, rMax)) {
-    const double r = o.el.p / (1 + o.el.e * std::cos(nu));
-    path.push_back((pl.P * std::cos(nu) + pl.Q * std::sin(nu)) * r);
-  }
+  const std::vector<Vec3> path = ConicPoints(sc.s);
+  const std::vector<Vec3> oldPath = sc.before ? ConicPoints(*sc.before) : std::vector<Vec3>{};
   Camera cam = MakeCamera(sc.camera);
   // The equatorial plane reaches a little beyond the orbit's equatorial
   // extent, and at least well beyond the Earth.
@@ -221,6 +237,7 @@ void DrawGeocentric(pc::GraphicsAdapter& g, const Scene& sc) {
   };
   for (const Vec3& v : corners) extend(v);
   for (const Vec3& v : path) extend(v);
+  for (const Vec3& v : oldPath) extend(v);
   extend(Vec3{0, 0, 2.3 * kEarthRadius});
   extend(sc.s.r);
   cam.scale = std::min((kPanelWidth / 2.0 - 14) / ex, (kPanelHeight / 2.0 - 22) / (kAspect * ey));
@@ -257,8 +274,20 @@ void DrawGeocentric(pc::GraphicsAdapter& g, const Scene& sc) {
     const Vec3 q{kEarthRadius * std::cos(a1), kEarthRadius * std::sin(a1), 0};
     if (Dot((p + q) * 0.5, cam.toward) > 0) Line(g, cam.At(p), cam.At(q));
   }
+  // The orbit before the latest burn, dimmed, where the Earth leaves it
+  // in sight.
+  g.SetColor(kOldOrbit);
+  g.SetLineStyle(pc::LineStyle::Dashed, 0, pc::kNormWidth);
+  for (std::size_t k = 1; k < oldPath.size(); ++k)
+    if (!cam.Hidden((oldPath[k - 1] + oldPath[k]) * 0.5)) Line(g, cam.At(oldPath[k - 1]), cam.At(oldPath[k]));
+  g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
   g.SetColor(kWhite);
   drawPath(true);
+  // The path flown so far, in three dimensions.
+  g.SetColor(kTrail);
+  for (std::size_t k = 1; k < sc.trail.size(); ++k)
+    if (!cam.Hidden((sc.trail[k - 1] + sc.trail[k]) * 0.5)) Line(g, cam.At(sc.trail[k - 1]), cam.At(sc.trail[k]));
+  if (sc.burnPoint && !cam.Hidden(*sc.burnPoint)) Cross(g, cam.At(*sc.burnPoint), kLightRed);
 
   // The axes from the Earth's surface outwards.
   const double axis = 2.1 * kEarthRadius;
@@ -339,8 +368,18 @@ void DrawPerifocal(pc::GraphicsAdapter& g, const Scene& sc) {
   }
 
   FillDisc(g, at({0, 0}), kEarthRadius * scale, kCyan);
+  if (sc.before) {
+    // The orbit before the latest burn, seen in this plane.
+    const std::vector<Vec3> old = ConicPoints(*sc.before);
+    g.SetColor(kOldOrbit);
+    g.SetLineStyle(pc::LineStyle::Dashed, 0, pc::kNormWidth);
+    auto flat = [&](const Vec3& v) { return at({Dot(v, pl.P), Dot(v, pl.Q)}); };
+    for (std::size_t k = 1; k < old.size(); ++k) Line(g, flat(old[k - 1]), flat(old[k]));
+    g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
+  }
   g.SetColor(kWhite);
   for (std::size_t k = 1; k < path.size(); ++k) Line(g, at(path[k - 1]), at(path[k]));
+  if (sc.burnPoint) Cross(g, at({Dot(*sc.burnPoint, pl.P), Dot(*sc.burnPoint, pl.Q)}), kLightRed);
 
   // Perigee and apogee, marked and named.
   g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);
@@ -465,14 +504,57 @@ void GridText(pc::GraphicsAdapter& g, int column, int row, std::string_view text
   g.OutTextXY((column - 1) * 8, (row - 1) * 14 + 3, text);
 }
 
+// A value right-aligned in twelve columns, of which it takes at most
+// eleven: a blank always parts it from its label.
+std::string Value12(const std::string& text) {
+  return std::string(12 - std::min<std::size_t>(text.size(), 12), ' ') + text;
+}
+
 void Figure(pc::GraphicsAdapter& g, int row, std::string_view name, const char* format, double value,
             std::string_view unit) {
-  char buf[40];
-  // Twelve columns before the unit: a longer number gets an exponent.
-  if (std::snprintf(buf, sizeof buf, format, value) > 12) std::snprintf(buf, sizeof buf, "%12.6g", value);
   GridText(g, kStatusColumn, row, name, kLightCyan);
-  GridText(g, kStatusColumn + 3, row, buf, kWhite);
+  GridText(g, kStatusColumn + 3, row, Value12(FormatFigure(format, value, 11)), kWhite);
   GridText(g, kStatusColumn + 16, row, unit, kLightCyan);
+}
+
+// The second page's figures: a label of up to ten columns, the value in
+// the twelve after it.
+void WideFigure(pc::GraphicsAdapter& g, int row, std::string_view label, const std::string& value) {
+  GridText(g, kStatusColumn, row, label, kLightCyan);
+  GridText(g, kStatusColumn + 10, row, Value12(value), kWhite);
+}
+
+// A time as h:mm:ss, with days before it where there are any.
+std::string Clock(double s) {
+  if (!std::isfinite(s)) return "none";
+  const char* sign = s < 0 ? "-" : "";
+  s = std::abs(s);
+  if (s >= 1e5 * 86400) return FormatFigure("%.4g s", s, 11);
+  const long t = std::lround(s);
+  char buf[40];
+  if (t >= 86400) {
+    std::snprintf(buf, sizeof buf, "%s%ldd %02ld:%02ld", sign, t / 86400, t / 3600 % 24, t / 60 % 60);
+  } else {
+    std::snprintf(buf, sizeof buf, "%s%02ld:%02ld:%02ld", sign, t / 3600, t / 60 % 60, t % 60);
+  }
+  return buf;
+}
+
+void DrawTimesAndRates(pc::GraphicsAdapter& g, const Scene& sc, const Orbit& o) {
+  const TimeFigures t = TimeFiguresOf(sc.s);
+  const bool closed = std::isfinite(o.period);
+  const SecularRates rates = closed ? SecularJ2Rates(o.a, o.el.e, o.el.i) : SecularRates{};
+  WideFigure(g, 5, "Revs", FormatFigure("%.3f", sc.revolutions, 11));
+  WideFigure(g, 6, "n   deg/s", FormatFigure("%.6f", t.meanMotion / kDeg, 11));
+  WideFigure(g, 7, "Since Peri", Clock(t.sincePerigee));
+  WideFigure(g, 8, "To Perigee", Clock(t.toPerigee));
+  WideFigure(g, 9, "To Apogee", Clock(t.toApogee));
+  WideFigure(g, 10, "Shift  deg", closed ? FormatFigure("%.4f", t.groundShift / kDeg, 11) : "none");
+  WideFigure(g, 11, "\xEA     deg", FormatAngle(o.el.raan, 11));
+  WideFigure(g, 12, "\xEA' deg/d", closed ? FormatFigure("%.5f", rates.raan / kDeg * 86400, 11) : "none");
+  WideFigure(g, 13, "w     deg", FormatAngle(o.el.argp, 11));
+  WideFigure(g, 14, "w'  deg/d", closed ? FormatFigure("%.5f", rates.argp / kDeg * 86400, 11) : "none");
+  GridText(g, kStatusColumn, 15, "(J2 rates; \xEA w osc.)", kLightCyan);
 }
 
 // An angle in degrees within [0, 360) as shown to four decimals: what would
@@ -482,15 +564,28 @@ double Deg(double rad) {
   return d >= 360 - 0.00005 ? 0 : d;
 }
 
+void DrawStateAndElements(pc::GraphicsAdapter& g, const Scene& sc, const Orbit& o, double r);
+void DrawRunState(pc::GraphicsAdapter& g, const Scene& sc);
+
 void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
   g.SetTextJustify(pc::HorizJust::Left, pc::VertJust::Top);
   g.SetTextStyle(pc::FontId::Default, pc::TextDirection::Horizontal, 1);
   GridText(g, kStatusColumn, 1, ViewTitle(sc.view), kYellow);
   GridText(g, kStatusColumn, 2, sc.name.substr(0, 22), kLightCyan);
+  GridText(g, kStatusColumn, 3, sc.statusPage == 0 ? "Page 1/2 (F: Times)" : "Page 2/2 (F: State)", kLightCyan);
   GridText(g, kStatusColumn, 4, "t", kLightCyan);
   GridText(g, kStatusColumn + 3, 4, FormatElapsed(sc.t), kWhite);
   const Orbit o = OrbitFromState(sc.s);
   const double r = Norm(sc.s.r);
+  if (sc.statusPage == 1) {
+    DrawTimesAndRates(g, sc, o);
+  } else {
+    DrawStateAndElements(g, sc, o, r);
+  }
+  DrawRunState(g, sc);
+}
+
+void DrawStateAndElements(pc::GraphicsAdapter& g, const Scene& sc, const Orbit& o, double r) {
   Figure(g, 5, "r", "%12.3f", r, "km");
   Figure(g, 6, "v", "%12.5f", Norm(sc.s.v), "km/s");
   Figure(g, 7, "alt", "%12.3f", r - kEarthRadius, "km");
@@ -513,7 +608,9 @@ void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
     Figure(g, 14, "p", "%12.3f", o.el.p, "km");
   }
   Figure(g, 15, "e", "%12.6f", o.el.e, "");
+}
 
+void DrawRunState(pc::GraphicsAdapter& g, const Scene& sc) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "Warp %7.0f x", sc.warp);
   GridText(g, kStatusColumn, 17, buf, kWhite);
@@ -522,10 +619,10 @@ void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
   if (sc.impact) GridText(g, kStatusColumn, 19, "*** IMPACT ***", kLightRed);
   if (sc.failure) GridText(g, kStatusColumn, 19, sc.j2 ? "J2: TOLERANCE LOST" : "BEYOND COMPUTING", kLightRed);
 
-  GridText(g, kStatusColumn, 20, "+ -   Faster/Slower", kLightCyan);
+  GridText(g, kStatusColumn, 20, "+ -  Faster/Slower", kLightCyan);
   GridText(g, kStatusColumn, 21, "Space Pause  S Step", kLightCyan);
-  GridText(g, kStatusColumn, 22, "V     Next View", kLightCyan);
-  GridText(g, kStatusColumn, 23, "J     J2 On/Off", kLightCyan);
+  GridText(g, kStatusColumn, 22, "V View J J2 F Page", kLightCyan);
+  GridText(g, kStatusColumn, 23, "B Burn <>[] C Camera", kLightCyan);
   GridText(g, kStatusColumn, 24, "Home  Define Orbit", kLightCyan);
 }
 

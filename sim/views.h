@@ -6,6 +6,7 @@
 // symbols.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +48,14 @@ struct Scene {
   bool j2 = false;
   bool impact = false;   // the satellite has struck the Earth
   bool failure = false;  // the J2 integration gave up
-  // Ground points passed so far, oldest first.
+  // Ground points passed so far, oldest first, and the same points in
+  // space (the geocentric view's trail).
   std::span<const GroundPoint> track;
+  std::span<const Vec3> trail;
+  int statusPage = 0;             // 0 the state and elements, 1 times and J2 rates
+  double revolutions = 0;         // turns about h flown since the start
+  std::optional<State> before;    // the state just before the latest burn
+  std::optional<Vec3> burnPoint;  // where it was made
 };
 
 // Draws the whole page (frame, view, status) on the active page.

@@ -67,7 +67,7 @@ wait_for() {
 }
 command -v tmux >/dev/null || fail "tmux is needed for the tutorial's check"
 main_bar='<L>earn  <R>un_Simulation  <H>elp  <Q>uit'
-define_bar='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
+define_bar='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
 mkdir -p "$stage/home/user-dir" "$stage/home/bin"
 ln -s "$root/bin/orbit_tutor" "$stage/home/bin/orbit_tutor"
 t start-server \; set -g default-terminal tmux-256color \; set -g status off \; \
@@ -87,8 +87,10 @@ if wait_for "$main_bar"; then
       [[ $(readlink "$p/exe" 2>/dev/null) == "$private/orbit.exe" ]] && sim_pid=${p#/proc/}
     done
     [[ -n $sim_pid ]] || fail "no process of the installed orbit.exe"
-    [[ -n $sim_pid && $(readlink "/proc/$sim_pid/cwd") == "$private" ]] ||
-      fail "orbit.exe runs in $(readlink "/proc/$sim_pid/cwd" 2>/dev/null), not $private"
+    # The simulation keeps its saved orbits where the user started: the
+    # launcher passes that folder on through the tutorial.
+    [[ -n $sim_pid && $(readlink "/proc/$sim_pid/cwd") == "$(cd "$stage/home/user-dir" && pwd -P)" ]] ||
+      fail "orbit.exe runs in $(readlink "/proc/$sim_pid/cwd" 2>/dev/null), not $stage/home/user-dir"
     t send-keys q
     wait_for "$main_bar" || fail "Quit in the simulation did not return to the tutorial"
     screen | grep -qF "Sorry" && fail "the tutorial reported a failed start"

@@ -14,7 +14,7 @@ status=$?
 check "elements: status 0" expect_eq "$status" 0
 check "elements: nothing on stderr" expect_eq "$(cat "$WORKDIR/err")" ""
 check "elements: the figures in order" expect_eq "$(cut -d' ' -f1 <<<"$out" | tr '\n' ' ')" \
-  "p_km a_km e i_deg raan_deg argp_deg nu_deg u_deg true_longitude_deg period_s h_km2_s n_km2_s e_vec "
+  "p_km a_km e i_deg raan_deg argp_deg nu_deg u_deg true_longitude_deg period_s h_km2_s n_km2_s e_vec mean_motion_deg_s time_since_perigee_s time_to_perigee_s time_to_apogee_s ground_shift_deg raan_rate_deg_day argp_rate_deg_day "
 check "elements: three numbers for a vector" expect_eq "$(grep '^h_km2_s = ' <<<"$out" | wc -w)" 5
 
 out=$(TERM=dumb "$SIM" propagate --a 7000 --e 0.01 --i 98 --raan 10 --argp 20 --nu 30 --dt 600 --step 60 --csv --j2 </dev/null)

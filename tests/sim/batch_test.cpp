@@ -5,27 +5,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "sim/mechanics.h"
+#include "tests/sim/sim_fixture.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-Result RunOrbit(std::vector<std::string> args) {
-  std::vector<std::string_view> views(args.begin(), args.end());
-  Result r;
-  r.status = sim::RunBatch(
-      views, [&](std::string_view s) { r.out += s; }, [&](std::string_view s) { r.err += s; });
-  return r;
-}
+using Result = sim_testing::BatchResult;
+Result RunOrbit(const std::vector<std::string>& args) { return sim_testing::RunBatchArgs(args); }
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> words;
@@ -118,7 +110,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "1e12", "--step", "1e-3"}, "too many rows"},
         BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "60", "--csv"}, "--csv needs --step"},
         BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "60", "--j2", "--j2"}, "given twice"},
-        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt=60", "--j2=yes"}, "takes no value"}));
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt=60", "--j2=yes"}, "takes no value"},
+        // The Define screen's range of i, and its check that the orbit's
+        // figures can be computed.
+        BadCase{{"state", "--a", "7000", "--e", "0.1", "--i", "200", "--raan", "10", "--argp", "20", "--nu", "30"},
+                "i must lie within 0 and 180"},
+        BadCase{{"state", "--a", "7000", "--e", "0.1", "--i", "-30", "--raan", "10", "--argp", "20", "--nu", "30"},
+                "i must lie within 0 and 180"},
+        BadCase{{"state", "--a", "-7000", "--e", "1e300", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "0"},
+                "out of range"},
+        BadCase{{"propagate", "--a", "-7000", "--e", "1e300", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "0",
+                 "--dt", "60"},
+                "out of range"},
+        BadCase{{"elements", "--r", "7000,0,0", "--v", "0,1e200,0"}, "out of range"},
+        BadCase{{"elements", "--r", "4.9e-324,0,0", "--v", "0,7,0"}, "out of range"},
+        BadCase{{"elements", "--r", "1e200,0,0", "--v", "0,1e200,0"}, "out of range"},
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "2e7", "--step", "1"}, "at most 10,000,000"},
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "60", "--dt", "70"}, "--dt is given twice"},
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "60", "--burn", "10,1,2"}, "four numbers"},
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "60", "--burn", "70,0,0,0"},
+                "outside the run"},
+        BadCase{{"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "-60", "--burn", "0,0,0,0"},
+                "positive --dt"},
+        BadCase{{"elements", "--r", "7000,0,0", "--v", "0,7.5,0", "--burn", "0,0,0,0"}, "--burn belongs to propagate"},
+        BadCase{{"elements", "--r", "7000,0,0", "--v", "0,7.5,0", "--ar", "1"}, "--argp does not belong"},
+        BadCase{{"elements", "-x", "7000,0,0"}, "unknown option '-x'"},
+        BadCase{
+            {"state", "--a", "7000", "--e", "0.1", "--i", "30", "--raan", "10", "--argp", "20", "--nu", "30", "--d"},
+            "--dt needs a value"}));
 
 std::string Value(const std::string& out, const std::string& name) {
   std::istringstream in(out);
@@ -136,8 +155,26 @@ TEST(Batch, ElementsPrintsEveryFigureInOrder) {
   std::vector<std::string> names;
   std::istringstream in(r.out);
   for (std::string line; std::getline(in, line);) names.push_back(line.substr(0, line.find(" = ")));
-  EXPECT_EQ(names, (std::vector<std::string>{"p_km", "a_km", "e", "i_deg", "raan_deg", "argp_deg", "nu_deg", "u_deg",
-                                             "true_longitude_deg", "period_s", "h_km2_s", "n_km2_s", "e_vec"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"p_km",
+                                             "a_km",
+                                             "e",
+                                             "i_deg",
+                                             "raan_deg",
+                                             "argp_deg",
+                                             "nu_deg",
+                                             "u_deg",
+                                             "true_longitude_deg",
+                                             "period_s",
+                                             "h_km2_s",
+                                             "n_km2_s",
+                                             "e_vec",
+                                             "mean_motion_deg_s",
+                                             "time_since_perigee_s",
+                                             "time_to_perigee_s",
+                                             "time_to_apogee_s",
+                                             "ground_shift_deg",
+                                             "raan_rate_deg_day",
+                                             "argp_rate_deg_day"}));
   // A circular equatorial orbit through (7000, 0, 0): the conventions.
   EXPECT_NEAR(std::stod(Value(r.out, "a_km")), 7000, 1e-6);
   EXPECT_EQ(Value(r.out, "raan_deg"), "0");
@@ -220,7 +257,7 @@ TEST(Batch, PropagateAgreesWithTheLibraryAndJ2Differs) {
 }
 
 TEST(Batch, IntegratorFailureIsStatusOne) {
-  const Result r = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "-1e-9,1e-9,0", "--dt", "100000", "--j2"});
+  const Result r = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "-1e-5,1e-5,0", "--dt", "100000", "--j2"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("tolerance"), std::string::npos) << r.err;
 }
@@ -229,15 +266,25 @@ TEST(Batch, IntegratorFailureIsStatusOne) {
 // never a position that is not one.
 TEST(Batch, PositionBeyondReachIsStatusOne) {
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"propagate", "--r", "7000,0,0", "--v", "0,15,0", "--dt", "1e300"},
-                                             {"propagate", "--r", "7000,0,0", "--v", "0,15,0", "--dt", "-1e300"},
-                                             {"propagate", "--p", "7000", "--e", "1", "--i", "0", "--raan", "0",
+       std::vector<std::vector<std::string>>{{"propagate", "--p", "7000", "--e", "1", "--i", "0", "--raan", "0",
                                               "--argp", "0", "--nu", "0", "--dt", "1e300"},
                                              {"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "1e300"}}) {
     const Result r = RunOrbit(args);
     EXPECT_EQ(r.status, 1) << args[4] << " " << args.back() << ": " << r.out;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+}
+
+// Far out on a hyperbola the position is still computed, and right: it
+// runs at the speed at infinity.
+TEST(Batch, HyperbolaFarOutIsRight) {
+  for (const char* dt : {"1e300", "-1e300"}) {
+    const Result r = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "0,15,0", "--dt", dt});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto w = Split(Value(r.out, "r_km"));
+    const double vInf = std::sqrt(225 - 2 * sim::kMu / 7000);
+    EXPECT_NEAR(std::hypot(std::stod(w[0]), std::stod(w[1]), std::stod(w[2])) / (vInf * 1e300), 1, 1e-6);
   }
 }
 
@@ -271,6 +318,117 @@ TEST(Batch, HelpAndVersion) {
   EXPECT_EQ(late.status, 0);
   EXPECT_EQ(late.out, h.out);
   EXPECT_EQ(late.err, "");
+}
+
+// The figures a student reaches for: times of the orbit and the J2 rates,
+// the same with --j2 as without.
+TEST(Batch, ElementsGiveTimeFiguresAndJ2Rates) {
+  const Result r = RunOrbit({"elements", "--r", "7000,0,0", "--v", "0,7,3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const sim::Orbit o = sim::OrbitFromState({{7000, 0, 0}, {0, 7, 3}});
+  const sim::TimeFigures t = sim::TimeFiguresOf({{7000, 0, 0}, {0, 7, 3}});
+  const double period = std::stod(Value(r.out, "period_s"));
+  EXPECT_NEAR(std::stod(Value(r.out, "time_to_perigee_s")), period - std::stod(Value(r.out, "time_since_perigee_s")),
+              1e-6);
+  EXPECT_NEAR(std::stod(Value(r.out, "time_to_apogee_s")), t.toApogee, 1e-6);
+  EXPECT_NEAR(std::stod(Value(r.out, "mean_motion_deg_s")), 360 / period, 1e-12);
+  EXPECT_NEAR(std::stod(Value(r.out, "ground_shift_deg")), period * 7.292115e-5 * 180 / std::numbers::pi, 1e-9);
+  const sim::SecularRates rates = sim::SecularJ2Rates(o.a, o.el.e, o.el.i);
+  EXPECT_NEAR(std::stod(Value(r.out, "raan_rate_deg_day")), rates.raan * 86400 * 180 / std::numbers::pi, 1e-9);
+  EXPECT_NEAR(std::stod(Value(r.out, "argp_rate_deg_day")), rates.argp * 86400 * 180 / std::numbers::pi, 1e-9);
+  EXPECT_EQ(RunOrbit({"elements", "--r", "7000,0,0", "--v", "0,7,3", "--j2"}).out, r.out);
+  const Result open = RunOrbit({"elements", "--r", "7000,0,0", "--v", "0,12,1"});
+  EXPECT_EQ(Value(open.out, "raan_rate_deg_day"), "none");
+  EXPECT_EQ(open.out.find("nan"), std::string::npos) << open.out;
+}
+
+// A nearly radial bound orbit: a from the energy, not infinite.
+TEST(Batch, NearlyRadialOrbitHasAFiniteA) {
+  const Result r = RunOrbit({"elements", "--r", "7000,0,0", "--v", "7,1e-11,0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NEAR(std::stod(Value(r.out, "a_km")), 6143.10, 0.01);
+  EXPECT_NE(Value(r.out, "period_s"), "inf");
+  // Moving out from the centre: less than half a period since the perigee.
+  const double since = std::stod(Value(r.out, "time_since_perigee_s"));
+  EXPECT_GT(since, 0);
+  EXPECT_LT(since, std::stod(Value(r.out, "period_s")) / 2);
+  EXPECT_EQ(Value(r.out, "raan_rate_deg_day"), "none");
+}
+
+// The hyperbola over 30 days: the true distance, not 5e59 km.
+TEST(Batch, HyperbolaOverAMonth) {
+  const Result r = RunOrbit({"propagate", "--a", "-3350", "--e", "3", "--i", "30", "--raan", "10", "--argp", "20",
+                             "--nu", "0", "--dt", "2592000"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto w = Split(Value(r.out, "r_km"));
+  EXPECT_NEAR(std::hypot(std::stod(w[0]), std::stod(w[1]), std::stod(w[2])) / 2.83e7, 1, 0.005);
+}
+
+// Rows already written stay when a later one cannot be computed.
+TEST(Batch, FailureKeepsTheRowsWritten) {
+  const Result r =
+      RunOrbit({"propagate", "--r", "7000,0,0", "--v", "-1e-5,1e-5,0", "--dt", "100000", "--step", "10", "--j2"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.starts_with("t_s x_km")) << r.out.substr(0, 100);
+  EXPECT_NE(r.out.find("\n10 "), std::string::npos);
+}
+
+std::vector<std::vector<std::string>> Rows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(out);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) rows.push_back(Split(line));
+  return rows;
+}
+
+// A Hohmann transfer from the station's orbit to geostationary radius as
+// two --burn options: the end is on the target circle.
+TEST(Batch, HohmannTransferByTwoBurns) {
+  const double r1 = sim::kEarthRadius + 420, r2 = 42164.17;
+  const auto burns = sim::HohmannBurns(r1, r2);
+  char b1[80], b2[80], dt[40], r[40];
+  std::snprintf(b1, sizeof b1, "%.17g,%.17g,0,0", burns[0].t, burns[0].dv.prograde);
+  std::snprintf(b2, sizeof b2, "%.17g,%.17g,0,0", burns[1].t, burns[1].dv.prograde);
+  std::snprintf(dt, sizeof dt, "%.17g", burns[1].t + 3600);
+  std::snprintf(r, sizeof r, "%.17g", r1);
+  // Given out of time order: applied in time order.
+  const Result end = RunOrbit({"propagate", "--a", r, "--e", "0", "--i", "0", "--raan", "0", "--argp", "0", "--nu", "0",
+                               "--dt", dt, "--burn", b2, "--burn", b1});
+  ASSERT_EQ(end.status, 0) << end.err;
+  auto vec = [](const std::string& text) {
+    const auto w = Split(text);
+    return sim::Vec3{std::stod(w[0]), std::stod(w[1]), std::stod(w[2])};
+  };
+  const sim::Orbit o = sim::OrbitFromState({vec(Value(end.out, "r_km")), vec(Value(end.out, "v_km_s"))});
+  EXPECT_NEAR(o.a / r2, 1, 1e-6);
+  EXPECT_LT(o.el.e, 1e-6);
+
+  // With --step: two rows at each burn's time, before and after.
+  const Result table =
+      RunOrbit({"propagate", "--a", r,      "--e", "0",      "--i", "0",      "--raan", "0",      "--argp", "0",
+                "--nu",      "0",   "--dt", dt,    "--burn", b1,    "--burn", b2,       "--step", "3600"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto rows = Rows(table.out);
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[0][0], "0");
+  EXPECT_EQ(rows[1][0], "0");
+  EXPECT_EQ(rows[0][1], rows[1][1]);  // the same place
+  EXPECT_NE(rows[0][5], rows[1][5]);  // a new speed
+  EXPECT_EQ(rows[2][0], "3600");
+  std::size_t second = 0;
+  for (std::size_t k = 1; k < rows.size(); ++k)
+    if (rows[k][0] == rows[k - 1][0] && k > 1) second = k;
+  ASSERT_GT(second, 2u);
+  EXPECT_NEAR(std::stod(rows[second][0]), burns[1].t, 1e-6);
+  EXPECT_EQ(rows.back()[0], std::string(dt).substr(0, rows.back()[0].size()));
+}
+
+TEST(Batch, NormalBurnTurnsThePlane) {
+  const Result r = RunOrbit({"propagate", "--r", "7000,0,0", "--v", "0,7.5,0", "--dt", "1", "--burn", "0,0,1,0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto w = Split(Value(r.out, "v_km_s"));
+  EXPECT_NEAR(std::stod(w[2]), 1, 1e-3);  // along h = r x v, here K
 }
 
 }  // namespace

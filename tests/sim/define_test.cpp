@@ -16,6 +16,8 @@
 #include "sim/define_screen.h"
 #include "sim/definition.h"
 #include "sim/run_screen.h"
+#include "sim/views.h"
+#include "tests/sim/sim_fixture.h"
 #include "tests/support/graphics_snapshot.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -75,6 +77,56 @@ TEST(Definition, RoundingShowsNoNegativeZero) {
   EXPECT_EQ(sim::FieldText(d, Field::Vx), "0.000000");
   ASSERT_FALSE(sim::ApplyField(d, Field::Vx, "-0.25"));
   EXPECT_EQ(sim::FieldText(d, Field::Vx), "-0.250000");
+}
+
+// The figures as the screens show them: no "-0", no rounding noise, no
+// 360.0000, and never longer than their width.
+TEST(Definition, FiguresShowNoSignNoiseOr360) {
+  EXPECT_EQ(sim::FormatFigure("%.3f", -1e-10), "0.000");
+  EXPECT_EQ(sim::FormatFigure("%.4f", -0.0), "0.0000");
+  EXPECT_EQ(sim::FormatFigure("%12.3f", 12.5, 11), "12.500");
+  const std::string huge = sim::FormatFigure("%.3f", 1.05628e118, 11);
+  EXPECT_LE(huge.size(), 11u) << huge;
+  EXPECT_NEAR(std::stod(huge) / 1.05628e118, 1, 1e-3);
+  EXPECT_EQ(sim::FormatAngle(2 * std::numbers::pi - 1e-9), "0.0000");
+  const std::string v = sim::FormatVector({-8.07794e-28, 5000, -0.0});
+  EXPECT_EQ(v.find("e-28"), std::string::npos) << v;
+  EXPECT_EQ(v.find("-0"), std::string::npos) << v;
+  EXPECT_EQ(v.find("5000"), 16u + 15 - 4) << v;  // right-aligned in its 15 columns
+  // The lessons' ellipse made a parabola and moved to nu = 170: w read
+  // 360.0000.
+  sim::OrbitDefinition d = Station();
+  sim::ApplyPreset(d, sim::Presets()[5]);
+  ASSERT_FALSE(sim::ApplyField(d, Field::Eccentricity, "1"));
+  ASSERT_FALSE(sim::ApplyField(d, Field::TrueAnomaly, "170"));
+  for (Field f : {Field::Raan, Field::Argp, Field::TrueAnomaly}) {
+    const std::string text = sim::FieldText(d, f);
+    EXPECT_LT(std::stod(text), 360) << text;
+  }
+  for (int f = 0; f < sim::kFieldCount; ++f) {
+    const std::string text = sim::FieldText(d, static_cast<Field>(f));
+    EXPECT_FALSE(text.starts_with('-') && text.find_first_of("123456789") == std::string::npos) << text;
+  }
+}
+
+// Simulated time is warp x the clock's time, whatever a frame takes.
+TEST(Warp, PacedByTheClock) {
+  double now = 100;
+  sim::Pacer pacer(now);
+  double simulated = 0, real = 0;
+  for (int k = 0; k < 1000; ++k) {
+    const double frame = 0.05 + 0.003 * (k % 7);  // drawing takes a while
+    now += frame;
+    real += frame;
+    simulated += pacer.Take(now, 50);
+  }
+  EXPECT_NEAR(simulated / (50 * real), 1, 0.01);
+  // A stalled frame counts as at most a quarter second; a pause as nothing.
+  now += 30;
+  EXPECT_DOUBLE_EQ(pacer.Take(now, 10), 10 * sim::Pacer::kMaxFrameSeconds);
+  now += 5;
+  pacer.Restart(now);
+  EXPECT_DOUBLE_EQ(pacer.Take(now, 10), 0);
 }
 
 struct Refusal {
@@ -164,32 +216,14 @@ TEST(Definition, ThroughParabolaKeepsThePerigee) {
 
 // --- The screens on the headless host -------------------------------------
 
-struct Screens : ::testing::Test {
-  pc::Machine machine{pc::Adapter::Ega};
-  testing_support::SnapshotHost host;
-  void SetUp() override {
-    ui::Bind(machine, host);
-    ui::InitScreen(ui::Profile::Tutorial);
-    ui::SetHeapBudget(65520);
-    ui::ClearSavedRows();
-    ui::SelectRows25();
-  }
-  void TearDown() override { ui::ClearSavedRows(); }
-  std::string Row(int row) const { return host::RowText(machine, 0, row); }
-  void Define(sim::OrbitDefinition& d) {
-    try {
-      sim::RunDefineScreen(d);
-    } catch (const host::Interrupted&) {
-    }
-  }
-};
+using Screens = sim_testing::SimScreenTest;
 
 TEST_F(Screens, DefineScreenInTheTutorialsStyle) {
   sim::OrbitDefinition d = Station();
   host.Keys({pc::key::kHome});
   Define(d);
   EXPECT_NE(Row(1).find(" COMMAND EXPLANATION "), std::string::npos);
-  EXPECT_EQ(Row(4).substr(0, 42), " <E>dit  <P>resets  <R>un  <H>elp  <Q>uit ");
+  EXPECT_EQ(Row(4).substr(0, 69), " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit ");
   EXPECT_NE(Row(8).find("6798.137"), std::string::npos);
   EXPECT_NE(Row(12).find("51.6000"), std::string::npos);
   EXPECT_NE(Row(17).find("01:32:58"), std::string::npos);  // the period
@@ -410,6 +444,122 @@ TEST(Warp, StepsAndDefaults) {
   EXPECT_EQ(sim::NextWarp(50, false), 20);
   const sim::OrbitDefinition d = Station();
   EXPECT_EQ(sim::DefaultWarp(d.s), 100);
+}
+
+// The Run screen against a clock on which each frame takes 60 ms, 50 ms
+// of waiting and 10 of drawing: the time shown is warp x the clock's time
+// (a frame-counting pace would show 200 s).
+TEST_F(Screens, WarpFollowsTheClock) {
+  sim::SetRunClock([&] { return 1.2 * static_cast<double>(host.elapsed_ms()) / 1000; });
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('r')});
+  host.Ticks(40);
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  // Warp 100 (the station's default) over 40 frames of 60 ms: 240 s,
+  // within 1 %.
+  bool shown = false;
+  for (int s = 238; s <= 242 && !shown; ++s) {
+    char text[20];
+    std::snprintf(text, sizeof text, "+0d 00:%02d:%02d", s / 60, s % 60);
+    shown = testing_support::TextAt(*last, 60 * 8, 3 * 14 + 3, text, 15, true);
+  }
+  EXPECT_TRUE(shown);
+}
+
+// The second page of the Define screen's derived figures: the times and
+// the J2 rates, each label with its value on one row.
+TEST_F(Screens, FiguresShowTheSecondPage) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('f'), pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_NE(Row(16).find("TIMES AND J2 RATES (2/2)"), std::string::npos) << Row(16);
+  EXPECT_NE(Row(17).find("n  Mean Motion    deg/s"), std::string::npos) << Row(17);
+  EXPECT_NE(Row(19).find("Time to Perigee"), std::string::npos) << Row(19);
+  EXPECT_NE(Row(19).find("01:32:"), std::string::npos) << Row(19);
+  const sim::Orbit o = sim::OrbitFromState(d.s);
+  char rate[20];
+  std::snprintf(rate, sizeof rate, "%.6f", sim::SecularJ2Rates(o.a, o.el.e, o.el.i).raan / kDeg * 86400);
+  EXPECT_NE(Row(18).find(rate), std::string::npos) << Row(18) << " " << rate;
+}
+
+// The Hohmann preset flies its two burns: after some six hours the orbit
+// is the geostationary circle.
+TEST_F(Screens, HohmannPresetEndsOnTheTargetCircle) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('p'), pc::key::CharWord('h'), pc::key::CharWord('r')});
+  for (int k = 0; k < 8; ++k) host.Keys({pc::key::kGreyPlus});  // 100 x to 10,000 x
+  host.Ticks(50);                                               // 25,000 s
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  EXPECT_EQ(d.name, "Hohmann to GEO Radius");
+  ASSERT_EQ(d.burns.size(), 2u);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 13 * 14 + 3, "   42164.170", 15, true));
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 14 * 14 + 3, "    0.000000", 15, true));
+}
+
+// A burn typed on the Run screen: B, then the three numbers in m/s.
+TEST_F(Screens, BurnTypedOnTheRunScreenChangesTheOrbit) {
+  sim::OrbitDefinition d = Station();
+  host.Keys({pc::key::CharWord('r'), pc::key::CharWord('b')});
+  host.Type("1000");
+  host.Keys({pc::key::kEnter, pc::key::kEnter, pc::key::kEnter, pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  bool boxShown = false;
+  for (const auto& shot : host.shots)
+    boxShown =
+        boxShown || (!shot.graphics && shot.textRow6_9.find("BURN: A CHANGE OF VELOCITY IN m/s") != std::string::npos);
+  EXPECT_TRUE(boxShown);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  // 1 km/s prograde on the 7.66 km/s circle: the speed and a new a.
+  const sim::State after = sim::ApplyBurn(d.s, {1, 0, 0});
+  char v[20], a[20];
+  std::snprintf(v, sizeof v, "%12.5f", sim::Norm(after.v));
+  std::snprintf(a, sizeof a, "%12.3f", sim::OrbitFromState(after).a);
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 5 * 14 + 3, v, 15, true)) << v;
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 13 * 14 + 3, a, 15, true)) << a;
+}
+
+// A hyperbola of e = 10 run for three days: the status shows where
+// Kepler's equation puts it (the run showed 1.2e26 km and i = 180 deg).
+TEST_F(Screens, HyperbolaRunsRightForDays) {
+  sim::OrbitDefinition d = Station();
+  d.s = sim::StateFromElements({7000 * 11, 10, 30 * kDeg, 0, 0, 0});
+  const sim::State s0 = d.s;
+  host.Keys({pc::key::CharWord('r')});
+  for (int k = 0; k < 9; ++k) host.Keys({pc::key::kGreyPlus});  // 100 x to 100,000 x
+  host.Ticks(52);                                               // 52 x 5,000 s
+  host.Keys({pc::key::CharWord(' '), pc::key::kHome, pc::key::CharWord('q')});
+  Define(d);
+  const testing_support::Shot* last = nullptr;
+  for (const auto& shot : host.shots)
+    if (shot.graphics) last = &shot;
+  ASSERT_NE(last, nullptr);
+  double t = 0;
+  for (int k = 250000; k <= 270000 && t == 0; ++k)
+    if (testing_support::TextAt(*last, 60 * 8, 3 * 14 + 3, sim::FormatElapsed(k), 15, true)) t = k;
+  ASSERT_NEAR(t, 260000, 1) << "the time shown";
+  // The time shown is whole seconds: r at the time itself lies within the
+  // next second, some 22 km on; the figures agree to 100 km.
+  const double rShownLow = sim::Norm(sim::PropagateTwoBody(s0, t).r);
+  bool agrees = false;
+  for (double r = rShownLow - 100; r <= rShownLow + 100 && !agrees; r += 0.001) {
+    const std::string text = sim::FormatFigure("%12.3f", r, 11);
+    agrees = testing_support::TextAt(*last, 60 * 8, 4 * 14 + 3, std::string(12 - text.size(), ' ') + text, 15, true);
+  }
+  EXPECT_TRUE(agrees) << rShownLow;
+  EXPECT_TRUE(testing_support::TextAt(*last, 60 * 8, 12 * 14 + 3, "     30.0000", 15, true));  // i
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 //
 // OT_SIM_STORM_SEEDS=FIRST:COUNT runs other seeds (e.g. 1000:100).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,8 @@
 #include "sim/define_screen.h"
 #include "sim/definition.h"
 #include "sim/mechanics.h"
+#include "sim/run_screen.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/exit.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -37,7 +41,7 @@ namespace {
 
 constexpr int kStormKeys = 10000;
 constexpr int kMostKeysToQuit = 20;
-constexpr std::string_view kDefineBar = " <E>dit  <P>resets  <R>un  <H>elp  <Q>uit ";
+constexpr std::string_view kDefineBar = " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit ";
 
 std::uint16_t K(char c) { return key::CharWord(static_cast<unsigned char>(c)); }
 
@@ -54,7 +58,7 @@ class KeyStorm {
     for (std::uint16_t w :
          {key::kHome, key::kUp, key::kDown, key::kLeft, key::kRight, key::kEnter, key::kGreyPlus, key::kGreyMinus})
       common_.push_back(w);
-    for (char c : std::string("rR=_E+-*/,;xXzZ?")) rare_.push_back(K(c));
+    for (char c : std::string("rR=_E+-*/,;xXzZ?bBfF[]<>")) rare_.push_back(K(c));
     for (std::uint16_t w :
          {key::kEnd, key::kIns, key::kDel, key::kBackSpace, key::kEsc, key::kTab, key::kCtrlX, key::kPgUp, key::kPgDn,
           key::kShiftLeft, key::kShiftRight, key::AltWord('q'), key::AltWord('r'), key::kF11, key::kF12})
@@ -163,7 +167,19 @@ std::string DefineScreenFault(const pc::Machine& m, const sim::OrbitDefinition& 
   }
   const std::string epoch = Trim(host::RowText(m, 0, 15, 58, 76));
   if (!sim::ParseUtc(epoch)) why << "epoch [" << epoch << "]; ";
-  // The derived figures.
+  // The derived figures: the second page's times and rates, or the first
+  // page's geometry.
+  if (host::RowText(m, 0, 16).find("(2/2)") != std::string::npos) {
+    for (int row = 17; row <= 20; ++row) {
+      const std::string left = Trim(host::RowText(m, 0, row, 27, 39));
+      const bool time = row > 17;
+      if (time ? !(left == "none" || SanePeriod(left.starts_with('-') ? left.substr(1) : left)) : !SaneFigure(left))
+        why << "times row " << row << " [" << left << "]; ";
+      const std::string right = Trim(host::RowText(m, 0, row, 64, 76));
+      if (row < 20 && !SaneFigure(right)) why << "rates row " << row << " [" << right << "]; ";
+    }
+    return why.str();
+  }
   for (int row = 17; row <= 19; ++row) {
     const std::string left = Trim(host::RowText(m, 0, row, 27, 39));
     if (!SaneFigure(left)) why << "derived row " << row << " [" << left << "]; ";
@@ -231,6 +247,8 @@ class StormHost : public host::HeadlessHost {
       inRun_ = true;
       return;
     }
+    // The Run screen asks for a burn on the text page, and goes on after.
+    if (inRun_ && host::PageText(m, 0, 1, 25).find("All Zero Burns Nothing") != std::string::npos) return;
     const bool atBar = DefineBarWaiting(m);
     if (inRun_) {
       // Back from the Run screen: the Define screen must wait at its bar.
@@ -265,6 +283,9 @@ class StormHost : public host::HeadlessHost {
 struct SimScreens : ::testing::Test {
   pc::Machine machine{pc::Adapter::Ega};
   StormHost host;
+  // The storm's <S>ave writes what it types into a folder of its own.
+  testing_support::ScratchDir scratch;
+  std::string cwd;
   // The program's start, with a fixed epoch so that a seed replays.
   sim::OrbitDefinition def = sim::DefaultDefinition({2026, 6, 1, 12, 0, 0});
 
@@ -277,8 +298,16 @@ struct SimScreens : ::testing::Test {
     ui::SelectRows25();
     ui::SetPaletteRegister(7, 62);
     host.def = &def;
+    sim::SetRunClock([this] { return static_cast<double>(host.elapsed_ms()) / 1000; });
+    char here[PATH_MAX];
+    cwd = ::getcwd(here, sizeof here) != nullptr ? here : "/";
+    ASSERT_EQ(::chdir(scratch.path().c_str()), 0);
   }
-  void TearDown() override { ui::ClearSavedRows(); }
+  void TearDown() override {
+    ui::ClearSavedRows();
+    sim::SetRunClock(nullptr);
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  }
 };
 
 struct SimKeyStorm : SimScreens, ::testing::WithParamInterface<unsigned> {

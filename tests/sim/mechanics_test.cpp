@@ -433,4 +433,173 @@ TEST(Epoch, GroundPointTurnsWestward) {
   EXPECT_NEAR(sim::GroundPointOf({0, 0, 7000}, 0, 1).latitude, kPi / 2, 1e-12);
 }
 
+// --- Hyperbolas over long times ------------------------------------------
+
+// The hyperbolic Kepler equation M = e sinh F - F solved here by Newton's
+// method from F = asinh(M / e), in the orbit's own perifocal frame.
+struct HyperbolaCase {
+  double e, rp, nuDeg, dt;
+};
+void PrintTo(const HyperbolaCase& c, std::ostream* os) {
+  *os << "e " << c.e << " rp " << c.rp << " nu " << c.nuDeg << " dt " << c.dt;
+}
+
+Vec3 HyperbolaAt(double e, double rp, double nu0, double dt) {
+  const double a = rp / (1 - e);  // negative
+  const double n = std::sqrt(sim::kMu / -(a * a * a));
+  const double F0 = 2 * std::atanh(std::sqrt((e - 1) / (e + 1)) * std::tan(nu0 / 2));
+  const double M = e * std::sinh(F0) - F0 + n * dt;
+  double F = std::asinh(M / e);
+  for (int k = 0; k < 200; ++k) {
+    const double step = (e * std::sinh(F) - F - M) / (e * std::cosh(F) - 1);
+    F -= step;
+    if (std::abs(step) <= 1e-15 * std::max(1.0, std::abs(F))) break;
+  }
+  return {-a * (e - std::cosh(F)), -a * std::sqrt(e * e - 1) * std::sinh(F), 0};
+}
+
+class Hyperbolas : public ::testing::TestWithParam<HyperbolaCase> {};
+
+TEST_P(Hyperbolas, AgreeWithKeplersEquationOverLongTimes) {
+  const HyperbolaCase& c = GetParam();
+  const Elements el{c.rp * (1 + c.e), c.e, 0, 0, 0, c.nuDeg * kDeg};
+  const State s0 = sim::StateFromElements(el);
+  const State s = sim::PropagateTwoBody(s0, c.dt);
+  const Vec3 want = HyperbolaAt(c.e, c.rp, c.nuDeg * kDeg, c.dt);
+  EXPECT_LE(sim::Norm(s.r - want) / sim::Norm(want), 1e-6) << sim::Norm(s.r) << " against " << sim::Norm(want);
+  // The energy stays the orbit's.
+  const double energy0 = sim::Dot(s0.v, s0.v) / 2 - sim::kMu / sim::Norm(s0.r);
+  EXPECT_NEAR((sim::Dot(s.v, s.v) / 2 - sim::kMu / sim::Norm(s.r)) / energy0, 1, 1e-6);
+}
+
+std::vector<HyperbolaCase> HyperbolaTable() {
+  std::vector<HyperbolaCase> cases;
+  for (double e : {1.2, 2.0, 3.0, 10.0, 100.0})
+    for (double dt : {86400.0, 30 * 86400.0, 365.25 * 86400, 3652.5 * 86400})
+      for (double nu : {0.0, -60.0}) cases.push_back({e, 6700, nu, dt});
+  // The issue's own: a -3350, e 3 over 30 days (and backwards).
+  cases.push_back({3, 6700, 0, -30 * 86400.0});
+  cases.push_back({1.2, 42000, 30, 3652.5 * 86400});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Hyperbolas, ::testing::ValuesIn(HyperbolaTable()));
+
+TEST(TwoBody, TheIssuesHyperbolaAfterThirtyDays) {
+  // a = -3350, e = 3, i 30, raan 10, argp 20, nu 0 over 30 days: 2.83e7 km.
+  const State s0 = sim::StateFromElements({sim::SemiLatusRectum(-3350, 3), 3, 30 * kDeg, 10 * kDeg, 20 * kDeg, 0});
+  EXPECT_NEAR(sim::Norm(sim::PropagateTwoBody(s0, 2592000).r) / 2.83e7, 1, 0.005);
+}
+
+// --- Absurd numbers and nearly radial orbits ---------------------------------
+
+TEST(Conversions, NumbersBeyondRangeAreRefusedNotNaN) {
+  for (const State& s :
+       {State{{4.9e-324, 0, 0}, {0, 7, 0}}, State{{7000, 0, 0}, {0, 1e200, 0}}, State{{1e200, 0, 0}, {0, 1e200, 0}}}) {
+    try {
+      sim::OrbitFromState(s);
+      ADD_FAILURE() << s.r.x << " " << s.v.y << " gave an orbit";
+    } catch (const sim::GeometryError& e) {
+      EXPECT_NE(std::string(e.what()).find("out of range"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Conversions, NearlyRadialOrbitHasTheEnergysA) {
+  const sim::Orbit o = sim::OrbitFromState({{7000, 0, 0}, {7, 1e-11, 0}});
+  const double a = -sim::kMu / (2 * (49.0 / 2 - sim::kMu / 7000));
+  EXPECT_NEAR(o.a, a, 1e-6 * a);
+  EXPECT_NEAR(o.a, 6143.10, 0.01);
+  EXPECT_TRUE(std::isfinite(o.period));
+  EXPECT_NEAR(o.rApogee, 2 * a, 1e-3);
+}
+
+// --- Time figures ---------------------------------------------------------
+
+class TimeFigures : public ::testing::TestWithParam<OrbitCase> {};
+
+TEST_P(TimeFigures, PerigeeAndApogeeComeWhenPredicted) {
+  const Elements el = GetParam().El();
+  const State s0 = sim::StateFromElements(el);
+  const sim::Orbit o = sim::OrbitFromState(s0);
+  const sim::TimeFigures t = sim::TimeFiguresOf(s0);
+  EXPECT_NEAR(t.meanMotion, std::sqrt(sim::kMu / (o.a * o.a * o.a)), 1e-15);
+  EXPECT_GE(t.sincePerigee, 0);
+  EXPECT_LT(t.sincePerigee, o.period);
+  EXPECT_NEAR(t.toPerigee, o.period - t.sincePerigee, 1e-9 * o.period);
+  auto nuAfter = [&](double dt) { return sim::OrbitFromState(sim::PropagateTwoBody(s0, dt)).el.nu; };
+  const double atPerigee = nuAfter(t.toPerigee), atApogee = nuAfter(t.toApogee);
+  EXPECT_NEAR(std::min(atPerigee, 2 * kPi - atPerigee), 0, 1e-6);
+  EXPECT_NEAR(atApogee, kPi, 1e-6);
+  EXPECT_NEAR(std::min(nuAfter(-t.sincePerigee), 2 * kPi - nuAfter(-t.sincePerigee)), 0, 1e-6);
+  EXPECT_NEAR(t.groundShift, o.period * 7.292115e-5, 1e-9);
+}
+
+// The ellipses of the table that have a perigee.
+std::vector<OrbitCase> Ellipses() {
+  std::vector<OrbitCase> out;
+  for (const OrbitCase& c : kOrbits)
+    if (c.e > 1e-6 && c.e < 1) out.push_back(c);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orbits, TimeFigures, ::testing::ValuesIn(Ellipses()));
+
+TEST(TimeFigures, OpenOrbitsCountFromPerigee) {
+  const State s0 = sim::StateFromElements({14000, 2, 0, 0, 0, -90 * kDeg});
+  const sim::TimeFigures t = sim::TimeFiguresOf(s0);
+  ASSERT_LT(t.sincePerigee, 0);
+  const double nu = sim::OrbitFromState(sim::PropagateTwoBody(s0, t.toPerigee)).el.nu;
+  EXPECT_NEAR(std::min(nu, 2 * kPi - nu), 0, 1e-6);
+  EXPECT_FALSE(std::isfinite(t.toApogee));
+}
+
+TEST(J2, RatesAreTheSecularFormulas) {
+  for (const OrbitCase& c : kOrbits) {
+    const Elements el = c.El();
+    if (!(el.e < 1)) continue;
+    const double a = el.p / (1 - el.e * el.e);
+    const double n = std::sqrt(sim::kMu / (a * a * a));
+    const double k = n * sim::kJ2 * std::pow(sim::kEarthRadius / el.p, 2);
+    const sim::SecularRates r = sim::SecularJ2Rates(a, el.e, el.i);
+    EXPECT_NEAR(r.raan, -1.5 * k * std::cos(el.i), 1e-15) << c.name;
+    EXPECT_NEAR(r.argp, 0.75 * k * (5 * std::pow(std::cos(el.i), 2) - 1), 1e-15) << c.name;
+  }
+}
+
+// --- Burns ------------------------------------------------------------------
+
+TEST(Burns, HohmannTransferEndsOnTheTargetCircle) {
+  const double r1 = sim::kEarthRadius + 420, r2 = 42164.17;
+  const State s0 = sim::StateFromElements({r1, 0, 51.6 * kDeg, 0, 0, 0});
+  const auto burns = sim::HohmannBurns(r1, r2);
+  State s = sim::ApplyBurn(s0, burns[0].dv);
+  s = sim::PropagateTwoBody(s, burns[1].t - burns[0].t);
+  EXPECT_NEAR(sim::Norm(s.r), r2, 1e-6 * r2);
+  s = sim::ApplyBurn(s, burns[1].dv);
+  const sim::Orbit o = sim::OrbitFromState(s);
+  EXPECT_NEAR(o.a / r2, 1, 1e-6);
+  EXPECT_LT(o.el.e, 1e-6);
+  EXPECT_NEAR(o.el.i, 51.6 * kDeg, 1e-12);
+}
+
+TEST(Burns, NormalBurnAtTheNodeTurnsThePlane) {
+  // At the ascending node a burn along h turns v about r by atan(dv / v).
+  for (double iDeg : {0.0, 28.5, 51.6}) {
+    const State s0 = sim::StateFromElements({7000, 0, iDeg * kDeg, 0, 0, 0});
+    const double v = sim::Norm(s0.v), dv = 1.2;
+    const sim::Orbit o = sim::OrbitFromState(sim::ApplyBurn(s0, {0, dv, 0}));
+    EXPECT_NEAR(o.el.i / kDeg, iDeg + std::atan(dv / v) / kDeg, 1e-9) << iDeg;
+    // Prograde and radial burns keep the plane.
+    const sim::Orbit p = sim::OrbitFromState(sim::ApplyBurn(s0, {0.3, 0, 0.4}));
+    EXPECT_NEAR(p.el.i / kDeg, iDeg, 1e-9);
+  }
+}
+
+TEST(Burns, RadialIsOutwardOnACircle) {
+  const State s0 = sim::StateFromElements({7000, 0, 0.3, 0.2, 0, 1.0});
+  const State s = sim::ApplyBurn(s0, {0, 0, 0.5});
+  EXPECT_NEAR(sim::Dot(s.v - s0.v, s0.r / sim::Norm(s0.r)), 0.5, 1e-12);
+}
+
 }  // namespace

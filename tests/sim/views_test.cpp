@@ -4,13 +4,18 @@
 #include "sim/views.h"
 
 #include <gtest/gtest.h>
+#include <sixel.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/graphics_frame.h"
+#include "host/graphics_sixel.h"
 #include "host/png.h"
+#include "host/terminal_colour.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "sim/mechanics.h"
@@ -214,6 +219,174 @@ TEST(ViewsText, ElapsedTime) {
   EXPECT_EQ(sim::FormatElapsed(0), "+0d 00:00:00");
   EXPECT_EQ(sim::FormatElapsed(90061), "+1d 01:01:01");
   EXPECT_EQ(sim::FormatElapsed(-3600), "-0d 01:00:00");
+}
+
+// At impact the altitude is a hair below zero: it reads 0.000, never
+// -0.000; a huge altitude keeps a blank between it and its label.
+TEST(ViewsText, AltitudeReadsWithoutSignNoiseOrCollision) {
+  Page page;
+  sim::Scene sc;
+  sc.s = {{sim::kEarthRadius - 1e-10, 0, 0}, {0, 7, 1}};
+  sc.name = "test";
+  sim::DrawScene(page.g, sc);
+  EXPECT_TRUE(testing_support::TextAt(page.Shot(), 60 * 8, 6 * 14 + 3, "       0.000", 15, true));
+  Page far;
+  sc.s = {{1.05628e118, 0, 0}, {0, 1e-50, 1e-50}};
+  sim::DrawScene(far.g, sc);
+  // Column 61, right after the label "alt", stays blank.
+  EXPECT_EQ(far.Count(15, 60 * 8, 6 * 14, 61 * 8 - 1, 7 * 14 - 1), 0);
+  EXPECT_TRUE(testing_support::TextAt(far.Shot(), 60 * 8, 6 * 14 + 3, " 1.0563e+118", 15, true));
+}
+
+// The second page of the status: the times and the J2 rates beside the
+// osculating node and perigee, each with its label on one row.
+TEST(ViewsText, SecondStatusPageShowsTimesAndRates) {
+  Page page;
+  sim::Scene sc;
+  const sim::Elements el{7000 * (1 - 0.01), 0.1, 0.9, 0.3, 0.2, 0.5};
+  sc.s = sim::StateFromElements(el);
+  sc.name = "test";
+  sc.statusPage = 1;
+  sc.revolutions = 2.5;
+  sim::DrawScene(page.g, sc);
+  const sim::Orbit o = sim::OrbitFromState(sc.s);
+  const sim::SecularRates rates = sim::SecularJ2Rates(o.a, o.el.e, o.el.i);
+  char rate[20];
+  std::snprintf(rate, sizeof rate, "%12.5f", rates.raan * 180 / 3.14159265358979323846 * 86400);
+  const auto shot = page.Shot();
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 4 * 14 + 3, "Revs", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 67 * 8, 4 * 14 + 3, "       2.500", 15, true));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 6 * 14 + 3, "Since Peri", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 67 * 8, 11 * 14 + 3, rate, 15, true)) << rate;
+}
+
+// The geocentric view keeps the path flown as a trail in space, shows the
+// orbit before a burn dimmed and marks the burn's point; the camera's
+// angles turn the picture.
+TEST(ViewsGeocentric, TrailOldOrbitBurnPointAndCamera) {
+  const sim::State s0 = sim::StateFromElements({6798.137, 0, 0.9, 0, 0, 0});
+  std::vector<sim::Vec3> trail;
+  for (double t = 0; t <= 2000; t += 20) trail.push_back(sim::PropagateTwoBody(s0, t).r);
+  sim::Scene sc;
+  sc.s = sim::ApplyBurn(sim::PropagateTwoBody(s0, 2000), {1.0, 0, 0});
+  sc.before = sim::PropagateTwoBody(s0, 2000);
+  sc.burnPoint = sc.before->r;
+  sc.trail = trail;
+  sc.name = "test";
+  sc.camera = sim::ChooseCamera(s0);
+  Page page;
+  sim::DrawScene(page.g, sc);
+  EXPECT_GT(page.Count(6, 0, 0, 447, 349), 20);  // the trail, brown
+  EXPECT_GT(page.Count(1, 0, 0, 446, 349), 20);  // the old orbit, blue
+  EXPECT_GT(page.Count(12, 0, 0, 446, 349), 5);  // the burn's cross
+  Page turned;
+  sc.camera.azimuthDeg += 60;
+  sc.camera.elevationDeg = 60;
+  sim::DrawScene(turned.g, sc);
+  const auto a = page.g.PagePixels(page.g.ActivePage());
+  const auto b = turned.g.PagePixels(turned.g.ActivePage());
+  int differ = 0;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 446; ++x)
+      differ += a[static_cast<std::size_t>(y * 640 + x)] != b[static_cast<std::size_t>(y * 640 + x)];
+  EXPECT_GT(differ, 2000);
+}
+
+// --- Sixel snapshots ---------------------------------------------------------
+
+// The page as a terminal with sixel gets it: encoded by the host's sixel
+// encoder, decoded again by libsixel, written as a PNG to look at (in the
+// build folder's snapshots), and the same pixels as the page.
+void SixelSnapshot(const Page& page, const std::string& name) {
+  const auto px = page.g.PagePixels(page.g.ActivePage());
+  const auto colours = host::PaletteColours(host::PaletteRegisters(page.machine));
+  host::SixelEncoder encoder;
+  std::string six = encoder.Encode(px.data(), 640, 350, 640, colours);
+  ASSERT_FALSE(six.empty());
+  unsigned char* decoded = nullptr;
+  unsigned char* palette = nullptr;
+  int w = 0, h = 0, n = 0;
+  ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(six.data()), static_cast<int>(six.size()),
+                                             &decoded, &w, &h, &palette, &n, nullptr)));
+  ASSERT_GE(w, 640);
+  ASSERT_GE(h, 350);
+  std::vector<std::uint8_t> indices(640 * 350);
+  int wrong = 0;
+  for (int y = 0; y < 350; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int k = decoded[static_cast<std::size_t>(y * w + x)];
+      const pc::Rgb c{palette[3 * k], palette[3 * k + 1], palette[3 * k + 2]};
+      int best = 0;
+      for (int j = 1; j < 16; ++j)
+        if (host::SquaredDistance(c, colours[static_cast<std::size_t>(j)]) <
+            host::SquaredDistance(c, colours[static_cast<std::size_t>(best)]))
+          best = j;
+      indices[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(best);
+      wrong += best != px[static_cast<std::size_t>(y * 640 + x)];
+    }
+  }
+  std::free(decoded);
+  std::free(palette);
+  EXPECT_EQ(wrong, 0) << name;
+  const auto dir = std::filesystem::path(OT_BINARY_DIR) / "snapshots";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(
+      host::WriteIndexedPng((dir / (name + ".png")).string(), 640, 350, indices, host::PaletteRegisters(page.machine)));
+}
+
+// The Hohmann preset halfway up its transfer: the transfer ellipse, the
+// station's circle dimmed, the first burn's point, the path flown.
+TEST(ViewsSixel, HohmannMidTransfer) {
+  const double r1 = sim::kEarthRadius + 420, r2 = 42164.17;
+  const auto burns = sim::HohmannBurns(r1, r2);
+  const sim::State s0 = sim::StateFromElements(sim::Presets()[0].el);
+  const sim::State after = sim::ApplyBurn(s0, burns[0].dv);
+  std::vector<sim::Vec3> trail;
+  std::vector<sim::GroundPoint> track;
+  const double theta0 = sim::GreenwichSiderealAngle({2026, 3, 20, 12, 0, 0});
+  const double half = burns[1].t / 2;
+  for (double t = 0; t <= half; t += 60) {
+    trail.push_back(sim::PropagateTwoBody(after, t).r);
+    track.push_back(sim::GroundPointOf(trail.back(), t, theta0));
+  }
+  for (const sim::View view : {sim::View::Geocentric, sim::View::Perifocal}) {
+    sim::Scene sc;
+    sc.s = sim::PropagateTwoBody(after, half);
+    sc.t = half;
+    sc.theta0 = theta0;
+    sc.before = s0;
+    sc.burnPoint = s0.r;
+    sc.trail = trail;
+    sc.track = track;
+    sc.view = view;
+    sc.camera = sim::ChooseCamera(after);
+    sc.name = "Hohmann to GEO Radius";
+    sc.warp = 500;
+    sc.paused = true;
+    Page page;
+    sim::DrawScene(page.g, sc);
+    EXPECT_GT(page.Count(1, 0, 0, 446, 349), 50);  // the old circle, dimmed
+    SixelSnapshot(page, view == sim::View::Geocentric ? "sim_sixel_hohmann_geocentric" : "sim_sixel_hohmann_plane");
+  }
+}
+
+// The transfer orbit, which the lessons' viewpoint sees nearly edge-on,
+// turned to face the student: its plane's normal nearly along the line of
+// sight.
+TEST(ViewsSixel, TurnedGeocentricView) {
+  const sim::State s = sim::StateFromElements(sim::Presets()[2].el);
+  const sim::Vec3 h = sim::Cross(s.r, s.v);
+  sim::Scene sc;
+  sc.s = sim::PropagateTwoBody(s, 3000);
+  sc.name = "Transfer Orbit";
+  sc.camera = {std::atan2(h.y, h.x) * 180 / 3.14159265358979323846,
+               std::atan2(h.z, std::hypot(h.x, h.y)) * 180 / 3.14159265358979323846};
+  sc.camera.elevationDeg = std::min(sc.camera.elevationDeg, 80.0);
+  EXPECT_GT(sim::Openness(s, sc.camera), 0.98);
+  EXPECT_LT(sim::Openness(s, {35, 20}), sim::Openness(s, sc.camera));
+  Page page;
+  sim::DrawScene(page.g, sc);
+  SixelSnapshot(page, "sim_sixel_turned_geocentric");
 }
 
 }  // namespace
