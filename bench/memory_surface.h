@@ -11,6 +11,7 @@
 
 #include "host/graphics_presenter.h"
 #include "pc/machine.h"
+#include "tests/support/utf8.h"
 
 namespace bench_support {
 
@@ -42,16 +43,7 @@ class MemorySurface final : public host::GraphicsSurface {
       fg_ = fg;
       bg_ = bg;
     }
-    if (symbol < 0x80) {
-      bytes_ += static_cast<char>(symbol);
-    } else if (symbol < 0x800) {
-      bytes_ += static_cast<char>(0xC0 | (symbol >> 6));
-      bytes_ += static_cast<char>(0x80 | (symbol & 0x3F));
-    } else {
-      bytes_ += static_cast<char>(0xE0 | (symbol >> 12));
-      bytes_ += static_cast<char>(0x80 | ((symbol >> 6) & 0x3F));
-      bytes_ += static_cast<char>(0x80 | (symbol & 0x3F));
-    }
+    testing_support::AppendUtf8(bytes_, symbol);
     row_ = row;
     column_ = column + 1;
     ++cells_;

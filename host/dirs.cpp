@@ -42,8 +42,7 @@ bool Glob(std::string_view name, std::string_view mask) {
 
 class PosixDirectorySearch : public DirectorySearch {
  public:
-  PosixDirectorySearch(std::string mask, bool fail) : mask_(std::move(mask)) {
-    if (!fail) dir_ = ::opendir(".");
+  explicit PosixDirectorySearch(std::string mask) : mask_(std::move(mask)), dir_(::opendir(".")) {
     failed_ = dir_ == nullptr;
   }
   ~PosixDirectorySearch() override {
@@ -184,18 +183,16 @@ bool PosixDirectoryService::CreateDirectory(std::string_view path) {
 }
 
 std::unique_ptr<DirectorySearch> PosixDirectoryService::StartSearch(std::string_view mask) {
-  return std::make_unique<PosixDirectorySearch>(std::string(mask), faults_.failSearch);
+  return std::make_unique<PosixDirectorySearch>(std::string(mask));
 }
 
 std::optional<std::uint64_t> PosixDirectoryService::FreeBytes() {
-  if (faults_.freeBytes) return faults_.freeBytes;
   struct statvfs fs {};
   if (::statvfs(".", &fs) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_frsize);
 }
 
 Date PosixDirectoryService::Today() {
-  if (faults_.today) return *faults_.today;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (::localtime_r(&now, &local) == nullptr) return Date{};
@@ -206,12 +203,10 @@ namespace {
 DirectoryService* installed = nullptr;
 }
 
-PosixDirectoryService& PosixDirs() {
-  static PosixDirectoryService service;
-  return service;
+DirectoryService& Dirs() {
+  static PosixDirectoryService posix;
+  return installed ? *installed : posix;
 }
-
-DirectoryService& Dirs() { return installed ? *installed : PosixDirs(); }
 
 void SetDirs(DirectoryService* service) { installed = service; }
 

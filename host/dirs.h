@@ -67,18 +67,9 @@ class DirectoryService {
   virtual Date Today() = 0;
 };
 
-// The services over POSIX, with faults and fixed answers that tests can set.
+// The services over POSIX.
 class PosixDirectoryService : public DirectoryService {
  public:
-  struct Faults {
-    // Reading a directory for a search fails as on a directory without read
-    // permission.
-    bool failSearch = false;
-    // Fixed answers instead of the system's.
-    std::optional<std::uint64_t> freeBytes;
-    std::optional<Date> today;
-  };
-
   std::optional<std::string> CurrentDirectory() override;
   bool SelectDrive(char letter) override;
   bool ChangeDirectory(std::string_view path) override;
@@ -86,18 +77,11 @@ class PosixDirectoryService : public DirectoryService {
   std::unique_ptr<DirectorySearch> StartSearch(std::string_view mask) override;
   std::optional<std::uint64_t> FreeBytes() override;
   Date Today() override;
-
-  void SetFaults(const Faults& faults) { faults_ = faults; }
-  Faults& faults() { return faults_; }
-
- private:
-  Faults faults_;
 };
 
 // The service the programs use: the POSIX one unless a test installed
 // another. SetDirs(nullptr) goes back to the POSIX one.
 DirectoryService& Dirs();
 void SetDirs(DirectoryService* service);
-PosixDirectoryService& PosixDirs();
 
 }  // namespace host

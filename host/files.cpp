@@ -34,7 +34,7 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 class PosixFileReader : public FileReader {
  public:
-  PosixFileReader(int fd, bool failClose) : fd_(fd), failClose_(failClose) {}
+  explicit PosixFileReader(int fd) : fd_(fd) {}
   ~PosixFileReader() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -81,13 +81,11 @@ class PosixFileReader : public FileReader {
   bool Close() override {
     const int fd = fd_;
     fd_ = -1;
-    const bool closed = fd >= 0 && ::close(fd) == 0;
-    return closed && !failClose_;
+    return fd >= 0 && ::close(fd) == 0;
   }
 
  private:
   int fd_;
-  bool failClose_;
   bool failed_ = false;
   std::vector<std::uint8_t> pending_;
   std::size_t pendingAt_ = 0;
@@ -210,29 +208,17 @@ void RemoveAbandonedTemporaries(const std::string& dir, const std::string& base)
 
 class PosixFileWriter : public FileWriter {
  public:
-  PosixFileWriter(PosixFileService& service, std::string path, std::string tempPath, int fd)
-      : service_(service), path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
+  PosixFileWriter(std::string path, std::string tempPath, int fd)
+      : path_(std::move(path)), tempPath_(std::move(tempPath)), fd_(fd) {}
   ~PosixFileWriter() override { Abandon(); }
   PosixFileWriter(const PosixFileWriter&) = delete;
   PosixFileWriter& operator=(const PosixFileWriter&) = delete;
 
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (fd_ < 0 || failed_) return false;
-    std::size_t size = bytes.size();
-    auto& space = service_.faults_.diskSpace;
-    bool full = false;
-    if (space && size > *space) {
-      size = *space;
-      full = true;
-    }
     // A file-size limit fails the write with EFBIG (SIGXFSZ is ignored by
     // the program), like a full disk.
-    if (!WriteAll(fd_, bytes.data(), size)) failed_ = true;
-    if (space) *space -= size;
-    if (full) {
-      errno = ENOSPC;
-      failed_ = true;
-    }
+    if (!WriteAll(fd_, bytes.data(), bytes.size())) failed_ = true;
     return !failed_;
   }
 
@@ -241,7 +227,7 @@ class PosixFileWriter : public FileWriter {
   // temporary file is held until it has its final name.
   bool Commit() override {
     if (fd_ < 0) return false;
-    bool ok = !failed_ && !service_.faults_.failCommit;
+    bool ok = !failed_;
     if (ok) ok = ::fsync(fd_) == 0;
     // What took the name meanwhile is replaced only when it is a regular
     // file too.
@@ -273,7 +259,6 @@ class PosixFileWriter : public FileWriter {
     ::close(fd);
   }
 
-  PosixFileService& service_;
   std::string path_;
   std::string tempPath_;
   int fd_;
@@ -302,7 +287,7 @@ std::unique_ptr<FileReader> PosixFileService::OpenForReading(std::string_view pa
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFileReader>(fd, faults_.failReadClose);
+  return std::make_unique<PosixFileReader>(fd);
 }
 
 std::optional<std::vector<std::uint8_t>> PosixFileService::ReadWhole(std::string_view path) {
@@ -326,7 +311,7 @@ std::optional<std::vector<std::uint8_t>> PosixFileService::ReadUpTo(std::string_
   // it is written.
   const int fd = ShortPath(PathOf(path)).Open(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  PosixFileReader reader(fd, faults_.failReadClose);
+  PosixFileReader reader(fd);
   struct stat st {};
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -348,10 +333,6 @@ std::optional<std::vector<std::uint8_t>> PosixFileService::ReadUpTo(std::string_
 }
 
 std::unique_ptr<FileWriter> PosixFileService::CreateForWriting(std::string_view pathText) {
-  if (faults_.failCreate) {
-    errno = EACCES;
-    return nullptr;
-  }
   // Through a symbolic link the file it names is written, beside itself,
   // and the link stays; a dangling link creates the file it names.
   const auto followed = FollowLinks(PathOf(pathText));
@@ -412,7 +393,7 @@ std::unique_ptr<FileWriter> PosixFileService::CreateForWriting(std::string_view 
       if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) (void)::fchown(fd, old.st_uid, old.st_gid);
       (void)::fchmod(fd, old.st_mode & 07777);
     }
-    return std::make_unique<PosixFileWriter>(*this, std::move(path), temp, fd);
+    return std::make_unique<PosixFileWriter>(std::move(path), temp, fd);
   }
   return nullptr;
 }
@@ -423,12 +404,10 @@ namespace {
 FileService* installed = nullptr;
 }
 
-PosixFileService& PosixFiles() {
-  static PosixFileService service;
-  return service;
+FileService& Files() {
+  static PosixFileService posix;
+  return installed ? *installed : posix;
 }
-
-FileService& Files() { return installed ? *installed : PosixFiles(); }
 
 void SetFiles(FileService* service) { installed = service; }
 

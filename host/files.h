@@ -80,21 +80,9 @@ class FileService {
   virtual bool Remove(std::string_view path) = 0;
 };
 
-// The files over POSIX, with faults that tests can switch on.
+// The files over POSIX.
 class PosixFileService : public FileService {
  public:
-  struct Faults {
-    // The disk holds this many more bytes of new data; a write beyond fails
-    // as on a full disk.
-    std::optional<std::size_t> diskSpace;
-    // Creating a file for writing fails.
-    bool failCreate = false;
-    // Putting a written file in place (flush, close, rename) fails.
-    bool failCommit = false;
-    // Closing a file that was read fails.
-    bool failReadClose = false;
-  };
-
   bool Exists(std::string_view path) override;
   FileKind KindOf(std::string_view path) override;
   std::unique_ptr<FileReader> OpenForReading(std::string_view path) override;
@@ -103,19 +91,11 @@ class PosixFileService : public FileService {
   std::optional<std::vector<std::uint8_t>> ReadUpTo(std::string_view path, std::size_t limit) override;
   std::unique_ptr<FileWriter> CreateForWriting(std::string_view path) override;
   bool Remove(std::string_view path) override;
-
-  void SetFaults(const Faults& faults) { faults_ = faults; }
-  Faults& faults() { return faults_; }
-
- private:
-  friend class PosixFileWriter;
-  Faults faults_;
 };
 
 // The service the programs use: the POSIX one unless a test installed
 // another. SetFiles(nullptr) goes back to the POSIX one.
 FileService& Files();
 void SetFiles(FileService* service);
-PosixFileService& PosixFiles();
 
 }  // namespace host

@@ -15,12 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/scratch_dir.h"
 #include "builder/model.h"
+#include "tests/support/scratch_dir.h"
 
-namespace builder_test {
-
-using ScratchDir = testing_support::ScratchDir;
+namespace testing_support {
 
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -136,4 +134,4 @@ inline std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-}  // namespace builder_test
+}  // namespace testing_support

@@ -15,19 +15,20 @@
 #include <thread>
 #include <vector>
 
-#include "../support/deep_tree.h"
 #include "builder/model.h"
 #include "builder/record_format.h"
-#include "builder_support.h"
 #include "host/dirs.h"
 #include "host/files.h"
+#include "tests/builder/builder_support.h"
+#include "tests/support/deep_tree.h"
+#include "tests/support/faulty_services.h"
 
 using builder::BuilderCommand;
 using builder::GenerateRequest;
-using builder_test::Golden;
-using builder_test::ReadFile;
-using builder_test::ScratchDir;
-using builder_test::WriteFile;
+using testing_support::Golden;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
 using Mode = BuilderCommand::Mode;
 using Names = std::vector<std::string>;
 
@@ -152,25 +153,16 @@ TEST(BuilderCommandLine, DatesAreWrittenWithoutLeadingZeros) {
 
 // Runs --generate in a scratch directory, the current directory meanwhile.
 struct Generate : ::testing::Test {
-  ScratchDir dir;
-  std::string oldDirectory;
+  testing_support::InScratchDir dir;
+  testing_support::FaultyServices services;
   std::string message;
 
-  void SetUp() override {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldDirectory = cwd;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-  }
-  void TearDown() override {
-    if (!oldDirectory.empty()) (void)::chdir(oldDirectory.c_str());
-    host::PosixFiles().SetFaults({});
-    host::PosixDirs().SetFaults({});
-  }
+  void SetUp() override { ASSERT_TRUE(dir.Entered()); }
 
   // The worked example's structure file, as the Disk menu writes it.
   static std::string DemoStructure() {
     auto state = std::make_unique<builder::BuilderState>();
-    builder_test::LayOutDemo(*state);
+    testing_support::LayOutDemo(*state);
     const int n = builder::CompactModuleTable(state->modules);
     const auto bytes = builder::EncodeStructure(state->modules, n);
     return std::string(bytes.begin(), bytes.end());
@@ -219,9 +211,7 @@ TEST_F(Generate, ReplacesAnOldOutputAndKeepsItsMode) {
 
 TEST_F(Generate, IdentityTakesTheDialoguesCaseRuleAndTheDateDefaultsToToday) {
   WriteFile(dir.File("DEMO.STR"), DemoStructure());
-  host::PosixDirectoryService::Faults fixed;
-  fixed.today = host::Date{2026, 7, 4};
-  host::PosixDirs().SetFaults(fixed);
+  services.dirs.faults.today = host::Date{2026, 7, 4};
   GenerateRequest request = Request();
   request.userName = "john x1 doe";
   request.officeSymbol = "box9";
@@ -275,9 +265,7 @@ TEST_F(Generate, FailuresWriteNothing) {
 TEST_F(Generate, AFullDiskKeepsTheOldOutput) {
   WriteFile(dir.File("DEMO.STR"), DemoStructure());
   WriteFile(dir.File("NEW.FOR"), "old text");
-  host::PosixFileService::Faults faults;
-  faults.diskSpace = 1000;
-  host::PosixFiles().SetFaults(faults);
+  services.files.faults.diskSpace = 1000;
   EXPECT_EQ(Run(Request()), 1);
   EXPECT_EQ(message, "NEW.FOR: write error (is the disk full?); nothing written\n");
   EXPECT_EQ(ReadFile(dir.File("NEW.FOR")), "old text");
@@ -319,7 +307,7 @@ TEST_F(Generate, TheInputIsReadWithABoundOfThirtyRecords) {
     (void)::unlink(dir.File("NEW.FOR").c_str());
     EXPECT_EQ(Run(Request(c.input)), c.status);
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ(host::PosixFiles().Exists(dir.File("NEW.FOR")), c.status == 0);
+    EXPECT_EQ(host::Files().Exists(dir.File("NEW.FOR")), c.status == 0);
   }
   // The thirty records are all there.
   EXPECT_EQ(Run(Request("THIRTY.STR")), 0) << message;

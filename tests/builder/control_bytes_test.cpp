@@ -15,17 +15,17 @@
 #include "builder/record_format.h"
 #include "builder/structure_file.h"
 #include "builder/variable_editor.h"
-#include "builder_support.h"
-#include "menu_fixture.h"
+#include "tests/builder/builder_support.h"
+#include "tests/builder/menu_fixture.h"
 
 namespace {
 
 using namespace builder;
-using builder_test::PutModule;
-using builder_test::Var;
 using testing_support::BuilderInTempDir;
+using testing_support::PutModule;
 using testing_support::Utf8;
 using testing_support::Utf8Row;
+using testing_support::Var;
 namespace key = pc::key;
 
 const std::string kName = "\rA\nB\b\x1b";                       // six bytes, as a name field holds
@@ -156,7 +156,7 @@ TEST_F(ControlBytes, FileNamesAndTheDirectoryShowAsGlyphs) {
   ShowIOStatus();
   ExpectFrame(1, 5, 80, 13);
   EXPECT_NE(TextRow(7).find("d♪◙←[2J"), std::string::npos) << TextRow(7);
-  std::filesystem::current_path(dir);
+  ASSERT_TRUE(scratch.Enter());
   Fresh();
   ShowIOStatus();
   Keys({key::kEnter});

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/table.h"
 #include "builder/module_list.h"
-#include "menu_fixture.h"
+#include "tests/builder/menu_fixture.h"
+#include "tests/support/table.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(SortFileNames, ByCharacterCodeWithPrefixesFirst) {
 TEST_F(Listing, NoFilesShowsTheHeaderOnly) {
   fs::create_directory(dir / "SUBDIR");
   MakeFile(".hidden");
-  host::PosixDirs().faults().freeBytes = 123456789;
+  services.dirs.faults.freeBytes = 123456789;
   ASSERT_TRUE(List());
   EXPECT_EQ(TextRow(kTop, 5, 5), "┌");
   EXPECT_EQ(TextRow(kTop + 4, 5, 5), "└");  // three inner rows
@@ -187,7 +187,7 @@ TEST_F(Listing, MaskInputEchoesAndEdits) {
 
 TEST_F(Listing, UnreadableDirectoryIsReported) {
   MakeFiles(3);
-  host::PosixDirs().faults().failSearch = true;
+  services.dirs.faults.failSearch = true;
   ASSERT_TRUE(List());
   EXPECT_EQ(Row(22, 7, 33), "Can Not Read This Directory");
   EXPECT_EQ(host.bells(), 1);

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "disk_support.h"
+#include "tests/builder/disk_support.h"
 #include "ui/boxes.h"
 
 using builder::DiskMessageBox;
-using builder_test::DiskFixture;
+using testing_support::DiskFixture;
 
 namespace {
 

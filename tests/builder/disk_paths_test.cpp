@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "../support/deep_tree.h"
 #include "builder/disk_menu.h"
-#include "menu_fixture.h"
+#include "tests/builder/menu_fixture.h"
+#include "tests/support/deep_tree.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct LongDirectory : BuilderInTempDir {
     ASSERT_TRUE(testing_support::EnterDeepTree(dir.string(), deep));
     builder::ShowIOStatus();
   }
-  std::string Cwd() { return host::PosixDirs().CurrentDirectory().value_or("<none>"); }
+  std::string Cwd() { return host::Dirs().CurrentDirectory().value_or("<none>"); }
   bool Change(std::initializer_list<std::uint16_t> keys, std::string_view typed = {},
               std::initializer_list<std::uint16_t> after = {}) {
     host.Keys(keys);
@@ -79,7 +79,7 @@ struct ListingHeader : BuilderInTempDir {
 
 TEST_F(ListingHeader, TheFreeSpaceAlwaysShowsWhole) {
   const std::string space = " has 81858468K bytes of Free Space";
-  host::PosixDirs().faults().freeBytes = 81858468ull * 1024 + 1023;
+  services.dirs.faults.freeBytes = 81858468ull * 1024 + 1023;
   std::string path = dir.string();
   // Up to 69 characters fit from column 7 to 75, the window's last.
   while (path.size() + space.size() < 66) path += "/d";
@@ -97,7 +97,7 @@ TEST_F(ListingHeader, TheFreeSpaceAlwaysShowsWhole) {
   EXPECT_EQ(shown, "\xAE" + path.substr(path.size() - (69 - space.size() - 1)) + space);
   EXPECT_EQ(shown.size(), 69u);
   // A directory longer than the status box's field, and the largest figure.
-  host::PosixDirs().faults().freeBytes = UINT64_MAX;
+  services.dirs.faults.freeBytes = UINT64_MAX;
   while (path.size() < 100) path += "/long";
   std::filesystem::create_directories(path);
   std::filesystem::current_path(path);

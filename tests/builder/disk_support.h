@@ -2,20 +2,18 @@
 // way to read the disk message that an operation stops in.
 #pragma once
 
-#include <unistd.h>
-
-#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../support/fixture.h"
 #include "builder/model.h"
 #include "builder/record_format.h"
-#include "builder_support.h"
-#include "host/files.h"
+#include "tests/builder/builder_support.h"
+#include "tests/support/faulty_services.h"
+#include "tests/support/fixture.h"
+#include "tests/support/scratch_dir.h"
 
-namespace builder_test {
+namespace testing_support {
 
 inline std::string Trim(const std::string& s) {
   const auto a = s.find_first_not_of(' ');
@@ -24,16 +22,15 @@ inline std::string Trim(const std::string& s) {
 }
 
 // Works in the scratch directory, so that file names are as short as a
-// user's and the messages show them whole.
-struct DiskFixture : testing_support::ScreenFixture {
-  ScratchDir dir;
+// user's and the messages show them whole; the file services fail when a
+// test says.
+struct DiskFixture : ScreenFixture {
+  InScratchDir dir;
+  FaultyServices services;
   std::string screenBefore;
-  std::string oldDirectory;
 
   void SetUp() override {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldDirectory = cwd;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_TRUE(dir.Entered());
     Bind();
     ui::InitScreen(ui::Profile::Builder);
     ui::SelectDenseRows();
@@ -47,11 +44,7 @@ struct DiskFixture : testing_support::ScreenFixture {
     builder::ResetBuilderState();
     UseFiles("NEW.STR", "NEW.FOR");
   }
-  void TearDown() override {
-    if (!oldDirectory.empty()) (void)::chdir(oldDirectory.c_str());
-    host::PosixFiles().SetFaults({});
-    builder::SetMemoryBudget(static_cast<std::size_t>(-1));
-  }
+  void TearDown() override { builder::SetMemoryBudget(static_cast<std::size_t>(-1)); }
 
   builder::BuilderState& state() { return builder::State(); }
   std::string structureName() const { return builder::State().structureFileName.str(); }
@@ -94,4 +87,4 @@ struct DiskFixture : testing_support::ScreenFixture {
   }
 };
 
-}  // namespace builder_test
+}  // namespace testing_support

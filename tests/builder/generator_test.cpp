@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "builder_support.h"
+#include "tests/builder/builder_support.h"
 
 using namespace builder;
-using builder_test::Call;
-using builder_test::Golden;
-using builder_test::Lines;
-using builder_test::PutModule;
-using builder_test::Var;
+using testing_support::Call;
+using testing_support::Golden;
+using testing_support::Lines;
+using testing_support::PutModule;
+using testing_support::Var;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(GeneratorHelpers, SortByNameUsesCharacterCodesAndTheExchangeRule) {
 
 TEST(Generator, WorkedExampleByteForByte) {
   BuilderState state;
-  builder_test::LayOutDemo(state);
+  testing_support::LayOutDemo(state);
   const std::string text = GenerateProgramSource(state);
   CompareWithGolden(text, "demo_addv.for");
   ExpectWellFormed(text);
@@ -436,19 +436,19 @@ TEST(Generator, AFunctionDeclaredByAVariableOrNamedTwiceGetsNoSecondLine) {
 // --- gfortran -------------------------------------------------------------
 
 struct Compiles : ::testing::Test {
-  builder_test::ScratchDir dir;
+  testing_support::ScratchDir dir;
   void SetUp() override {
-    if (!builder_test::HaveGfortran()) GTEST_SKIP() << "gfortran is not installed";
+    if (!testing_support::HaveGfortran()) GTEST_SKIP() << "gfortran is not installed";
   }
   void ExpectCompiles(const std::string& text, const char* stem) {
-    const auto result = builder_test::CompileFortran(text, dir, stem);
+    const auto result = testing_support::CompileFortran(text, dir, stem);
     EXPECT_TRUE(result.ok) << result.messages;
   }
 };
 
 TEST_F(Compiles, WorkedExamples) {
   BuilderState state;
-  builder_test::LayOutDemo(state);
+  testing_support::LayOutDemo(state);
   ExpectCompiles(GenerateProgramSource(state), "demo");
   LayOutSub1(state);
   ExpectCompiles(GenerateProgramSource(state), "sub1");

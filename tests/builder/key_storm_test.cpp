@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../support/fixture.h"
 #include "builder/generator.h"
 #include "builder/main_menu.h"
 #include "builder/model.h"
 #include "builder/record_format.h"
 #include "builder/structure_file.h"
-#include "builder_support.h"
+#include "tests/builder/builder_support.h"
+#include "tests/support/fixture.h"
 #include "ui/exit.h"
 
 namespace {
@@ -176,19 +176,11 @@ void CopyForCompiling(const BuilderState& from, BuilderState& to, int count) {
 
 class KeyStorm : public testing_support::ScreenFixture, public ::testing::WithParamInterface<unsigned> {
  protected:
-  builder_test::ScratchDir dir;
-  std::string oldDirectory;
+  testing_support::InScratchDir dir;
 
   void SetUp() override {
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) != nullptr) oldDirectory = cwd;
-    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_TRUE(dir.Entered());
     Bind();
-  }
-  void TearDown() override {
-    if (!oldDirectory.empty()) {
-      EXPECT_EQ(::chdir(oldDirectory.c_str()), 0);
-    }
   }
 };
 
@@ -209,7 +201,7 @@ TEST_P(KeyStorm, EveryKeyIsTakenAndTheModelStaysWhole) {
   }
   ASSERT_FALSE(ended) << "the program ended before the storm was over";
   EXPECT_EQ(host.KeysLeft(), 0u);
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);  // the storm may have changed directory
+  ASSERT_TRUE(dir.Enter());  // the storm may have changed directory
 
   BuilderState& state = State();
   ExpectInvariants(state);
@@ -225,7 +217,7 @@ TEST_P(KeyStorm, EveryKeyIsTakenAndTheModelStaysWhole) {
     FAIL() << "writing the structure file asked a question or showed a message";
   }
   const int count = CompactModuleTable();
-  const std::string file = builder_test::ReadFile(dir.File("storm.str"));
+  const std::string file = testing_support::ReadFile(dir.File("storm.str"));
   const auto expected = EncodeStructure(state.modules, count);
   ASSERT_EQ(file, std::string(expected.begin(), expected.end()));
   BuilderState loaded;
@@ -237,15 +229,15 @@ TEST_P(KeyStorm, EveryKeyIsTakenAndTheModelStaysWhole) {
   ExpectSameRecords(state.modules, loaded.modules, count);
 
   const std::string source = GenerateProgramSource(state);
-  for (const auto& line : builder_test::Lines(source)) EXPECT_LE(line.size(), 72u) << line;
+  for (const auto& line : testing_support::Lines(source)) EXPECT_LE(line.size(), 72u) << line;
   if (count > 0) {
     EXPECT_EQ(source.substr(source.size() - 2), "\r\n");
   }
 
-  if (!builder_test::HaveGfortran()) GTEST_SKIP() << "gfortran is not installed: the source was not compiled";
+  if (!testing_support::HaveGfortran()) GTEST_SKIP() << "gfortran is not installed: the source was not compiled";
   BuilderState compilable;
   CopyForCompiling(state, compilable, count);
-  const auto compiled = builder_test::CompileFortran(GenerateProgramSource(compilable), dir, "storm");
+  const auto compiled = testing_support::CompileFortran(GenerateProgramSource(compilable), dir, "storm");
   EXPECT_TRUE(compiled.ok) << compiled.messages;
 }
 

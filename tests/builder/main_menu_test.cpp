@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../support/fixture.h"
+#include "tests/support/fixture.h"
 #include "ui/exit.h"
 #include "ui/screen.h"
 

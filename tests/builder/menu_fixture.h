@@ -1,5 +1,6 @@
-// The builder's 43-row white-on-blue screen with a fresh builder state, for
-// tests of its menus and editors; optionally a temporary working directory.
+// The builder's 43-row white-on-blue screen with a fresh builder state and
+// file services that fail when a test says, for tests of its menus and
+// editors; optionally a temporary working directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,29 +13,24 @@
 #include <string>
 #include <vector>
 
-#include "../support/fixture.h"
-#include "../support/scratch_dir.h"
 #include "builder/model.h"
-#include "host/dirs.h"
-#include "host/files.h"
+#include "tests/support/faulty_services.h"
+#include "tests/support/fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/boxes.h"
 #include "ui/screen.h"
 
 namespace testing_support {
 
 struct BuilderScreen : BuilderProfileScreen {
+  FaultyServices services;
+
   void SetUp() override {
     BuilderProfileScreen::SetUp();
     builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max());
     builder::ResetBuilderState();
-    host::PosixDirs().SetFaults({});
-    host::PosixFiles().SetFaults({});
   }
-  void TearDown() override {
-    builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max());
-    host::PosixDirs().SetFaults({});
-    host::PosixFiles().SetFaults({});
-  }
+  void TearDown() override { builder::SetMemoryBudget(std::numeric_limits<std::size_t>::max()); }
 
   // A clean page 0 in the normal colours and the full window, as after an
   // interrupted run that left a pop-up's window and colours behind.
@@ -67,19 +63,12 @@ struct BuilderScreen : BuilderProfileScreen {
 // A builder screen working in a fresh temporary directory, which is
 // removed afterwards; the previous working directory comes back.
 struct BuilderInTempDir : BuilderScreen {
-  std::filesystem::path previous;
-  ScratchDir scratch;
+  InScratchDir scratch;
   std::filesystem::path dir = scratch.path();
 
   void SetUp() override {
     BuilderScreen::SetUp();
-    previous = std::filesystem::current_path();
-    ASSERT_FALSE(scratch.path().empty());
-    std::filesystem::current_path(dir);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    BuilderScreen::TearDown();
+    ASSERT_TRUE(scratch.Entered());
   }
 
   void MakeFile(const std::string& name, const std::string& content = "x") const {

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "../support/table.h"
-#include "builder_support.h"
+#include "tests/builder/builder_support.h"
+#include "tests/support/table.h"
 
 using namespace builder;
-using builder_test::Call;
-using builder_test::PutModule;
-using builder_test::Var;
+using testing_support::Call;
+using testing_support::PutModule;
+using testing_support::Var;
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "../support/table.h"
 #include "builder/module_list.h"
-#include "builder_support.h"
-#include "menu_fixture.h"
+#include "tests/builder/builder_support.h"
+#include "tests/builder/menu_fixture.h"
+#include "tests/support/table.h"
 
 namespace {
 
 using namespace builder;
-using builder_test::PutModule;
-using builder_test::Var;
+using testing_support::PutModule;
+using testing_support::Var;
 namespace key = pc::key;
 
 std::vector<std::uint8_t> Bytes(const ModuleRecord& record) {
@@ -56,7 +56,7 @@ TEST_F(ModuleDetail, ScreenShowsNameKindTitleAndFirstElevenOverviewLines) {
   Prepare();
   std::vector<std::string> overview;
   for (int i = 1; i <= 12; ++i) overview.push_back("Overview line " + std::to_string(i));
-  builder_test::SetOverview(Record(4), overview);
+  testing_support::SetOverview(Record(4), overview);
   EXPECT_FALSE(Open(4, {}));
   EXPECT_EQ(Row(8, 18, 78), "<T>itle  <O>verview  <V>ariables  <I>nterface  <H>elp  <Q>uit");
   EXPECT_EQ(Row(10, 19, 34), "    Name : XY   ");
@@ -132,7 +132,7 @@ TEST_F(ModuleDetail, OverviewIsCutAtTheEndOfTheField) {
 
 TEST_F(ModuleDetail, TextBeyondTheLineBufferIsCut) {
   ModuleRecord record;
-  builder_test::SetOverview(record, {std::string(200, 'x'), "second"});
+  testing_support::SetOverview(record, {std::string(200, 'x'), "second"});
   std::unique_ptr<PageLines> lines;
   ASSERT_EQ(OverviewToLines(record, lines), 2);
   EXPECT_EQ((*lines)[0].str(), std::string(160, 'x'));
@@ -159,7 +159,7 @@ TEST_F(ModuleDetail, OverviewEditorWritesBackWhatItShows) {
 
   // A line too long for the buffer is kept as the editor showed it.
   Prepare();
-  builder_test::SetOverview(Record(2), {std::string(170, 'y')});
+  testing_support::SetOverview(Record(2), {std::string(170, 'y')});
   EXPECT_FALSE(Open(2, {key::CharWord('o'), key::kHome}));
   expected.assign(OverviewSize, 0);
   std::fill_n(expected.begin(), 160, 'y');

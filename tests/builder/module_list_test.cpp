@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "menu_fixture.h"
+#include "tests/builder/menu_fixture.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "disk_support.h"
+#include "tests/builder/disk_support.h"
 
 using namespace builder;
-using builder_test::DiskFixture;
-using builder_test::Golden;
-using builder_test::PutModule;
-using builder_test::ReadFile;
-using builder_test::WriteFile;
+using testing_support::DiskFixture;
+using testing_support::Golden;
+using testing_support::PutModule;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 struct ProgramFile : DiskFixture {
   void SetUp() override {
     DiskFixture::SetUp();
-    builder_test::LayOutDemo(state());
+    testing_support::LayOutDemo(state());
     UseFiles("NEW.STR", "NEW.FOR");
   }
 };
@@ -55,9 +55,7 @@ TEST_F(ProgramFile, AFullDiskKeepsTheOldFileAndTheModel) {
   CompactModuleTable();
   const auto model = Model();
   WriteFile(programPath(), "old");
-  host::PosixFileService::Faults faults;
-  faults.diskSpace = 1000;
-  host::PosixFiles().SetFaults(faults);
+  services.files.faults.diskSpace = 1000;
   Key('y');
   EXPECT_EQ(MessageOf(WriteProgramFile),
             (Lines{"Disk Error in Writing NEW.FOR", "Most Likely a Full Disk...  Hit Any"}));
@@ -180,7 +178,7 @@ TEST_F(ProgramFile, AFileSizeLimitGivesTheWriteErrorAndKeepsTheOldFile) {
 TEST_F(ProgramFile, NoModulesGiveAnEmptyFile) {
   ClearAllModules();
   WriteProgramFile();
-  EXPECT_TRUE(host::PosixFiles().Exists(programPath()));
+  EXPECT_TRUE(host::Files().Exists(programPath()));
   EXPECT_EQ(ReadFile(programPath()), "");
 }
 

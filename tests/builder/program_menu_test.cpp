@@ -6,7 +6,7 @@
 #include <string>
 
 #include "builder/main_menu.h"
-#include "menu_fixture.h"
+#include "tests/builder/menu_fixture.h"
 #include "ui/exit.h"
 
 namespace {
@@ -127,7 +127,7 @@ TEST_F(ProgramMenu, DriveChangesDirectory) {
 // file from the Program menu, and the end.
 TEST_F(ProgramMenu, TypicalRunWritesBothFiles) {
   ui::ClearWindow();
-  host::PosixDirs().faults().today = host::Date{1991, 3, 7};
+  services.dirs.faults.today = host::Date{1991, 3, 7};
   Keys({key::kEnter});
   Type("ann author");
   Keys({key::kEnter, key::CharWord('y')});

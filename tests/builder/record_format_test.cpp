@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "builder_support.h"
+#include "tests/builder/builder_support.h"
 
 using namespace builder;
-using builder_test::Call;
-using builder_test::PutModule;
-using builder_test::Var;
+using testing_support::Call;
+using testing_support::PutModule;
+using testing_support::Var;
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "../support/table.h"
 #include "builder/main_menu.h"
-#include "menu_fixture.h"
+#include "tests/builder/menu_fixture.h"
+#include "tests/support/table.h"
 #include "ui/exit.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(Startup, IntroductionWaitsForAKey) {
 }
 
 TEST_F(Startup, NameAndOfficeSymbolAreUpcasedAndDated) {
-  host::PosixDirs().faults().today = host::Date{1991, 3, 7};
+  services.dirs.faults.today = host::Date{1991, 3, 7};
   Type("john x1 doe");
   Keys({key::kEnter, key::CharWord('y')});
   Type("abc-x9");
@@ -153,7 +153,7 @@ TEST_F(Startup, NoMemoryForOneModuleEndsTheProgram) {
 }
 
 TEST_F(Startup, WholeStartReachesTheMainBar) {
-  host::PosixDirs().faults().today = host::Date{2001, 1, 2};
+  services.dirs.faults.today = host::Date{2001, 1, 2};
   Keys({key::kEnter});
   Type("ann");
   Keys({key::kEnter, key::CharWord('y')});

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "builder/record_format.h"
-#include "disk_support.h"
+#include "tests/builder/disk_support.h"
 
 using namespace builder;
-using builder_test::Call;
-using builder_test::DiskFixture;
-using builder_test::PutModule;
-using builder_test::ReadFile;
-using builder_test::WriteFile;
+using testing_support::Call;
+using testing_support::DiskFixture;
+using testing_support::PutModule;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -27,7 +27,7 @@ using StructureFile = DiskFixture;
 std::string Bytes(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
 TEST_F(StructureFile, WrittenTableReadsBackTheSame) {
-  builder_test::LayOutDemo(state());
+  testing_support::LayOutDemo(state());
   UseFiles("NEW.STR", "NEW.FOR");
   WriteStructureFile();  // no file yet: no question, no message
   const std::string file = ReadFile(structurePath());
@@ -64,7 +64,7 @@ TEST_F(StructureFile, WritingClosesTheGaps) {
 TEST_F(StructureFile, NoModulesGiveAnEmptyFileThatLoadsAsNoModules) {
   ClearAllModules();
   WriteStructureFile();
-  EXPECT_TRUE(host::PosixFiles().Exists(structurePath()));
+  EXPECT_TRUE(host::Files().Exists(structurePath()));
   EXPECT_EQ(ReadFile(structurePath()), "");
   ResetBuilderState();
   UseFiles("NEW.STR", "NEW.FOR");
@@ -98,16 +98,16 @@ TEST_F(StructureFile, OverwriteQuestion) {
 }
 
 TEST_F(StructureFile, AFailedWriteKeepsTheOldFileAndTheModel) {
-  builder_test::LayOutDemo(state());
+  testing_support::LayOutDemo(state());
   UseFiles("NEW.STR", "NEW.FOR");
   CompactModuleTable();
   const std::string old(RecordSize, '\x07');
   const auto model = Model();
   struct Case {
     const char* what;
-    host::PosixFileService::Faults faults;
+    testing_support::FileFaults faults;
   };
-  host::PosixFileService::Faults fullAfterOneRecord, fullNow, commitFails;
+  testing_support::FileFaults fullAfterOneRecord, fullNow, commitFails;
   fullAfterOneRecord.diskSpace = RecordSize;
   fullNow.diskSpace = 0;
   commitFails.failCommit = true;
@@ -117,7 +117,7 @@ TEST_F(StructureFile, AFailedWriteKeepsTheOldFileAndTheModel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(structurePath(), old);
-    host::PosixFiles().SetFaults(c.faults);
+    services.files.faults = c.faults;
     Key('y');  // overwrite
     EXPECT_EQ(MessageOf(WriteStructureFile),
               // The box holds 35 characters of a line: the last words are cut.
@@ -126,7 +126,7 @@ TEST_F(StructureFile, AFailedWriteKeepsTheOldFileAndTheModel) {
     EXPECT_EQ(dir.Names(), (Lines{"NEW.STR"}));  // the temporary file is gone
     EXPECT_EQ(Model(), model);
     // Closing the message goes back to the caller.
-    host::PosixFiles().SetFaults(c.faults);
+    services.files.faults = c.faults;
     host.Keys({pc::key::CharWord('y'), pc::key::kEnter});
     WriteStructureFile();
     EXPECT_EQ(host.KeysLeft(), 0u);
@@ -234,9 +234,7 @@ TEST_F(StructureFile, RecordsBeyondCapacityAreIgnoredQuietly) {
 
 TEST_F(StructureFile, AFailedCloseAfterReadingIsReported) {
   WriteFile(structurePath(), RecordFile(3));
-  host::PosixFileService::Faults faults;
-  faults.failReadClose = true;
-  host::PosixFiles().SetFaults(faults);
+  services.files.faults.failReadClose = true;
   EXPECT_EQ(MessageOf(ReadStructureFile).at(0), "Disk Error in Reading NEW.STR");
   EXPECT_EQ(state().modules.Entry(3).name.str(), "MOD3");
 }

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "builder_support.h"
-#include "menu_fixture.h"
+#include "tests/builder/builder_support.h"
+#include "tests/builder/menu_fixture.h"
 
 namespace {
 
 using namespace builder;
-using builder_test::Var;
+using testing_support::Var;
 namespace key = pc::key;
 using Script = std::vector<std::uint16_t>;
 

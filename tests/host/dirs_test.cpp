@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "../support/deep_tree.h"
-#include "../support/scratch_dir.h"
+#include "tests/support/deep_tree.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

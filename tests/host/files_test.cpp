@@ -1,6 +1,6 @@
 // The file service over POSIX: safe replacement of a file, what a name may
 // stand for when it is written, a file-size limit, and the temporary files
-// of killed writes.
+// of killed writes; and the faulty service the other tests fail with.
 #include "host/files.h"
 
 #include <fcntl.h>
@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/scratch_dir.h"
+#include "tests/support/faulty_services.h"
+#include "tests/support/scratch_dir.h"
 
 using Names = std::vector<std::string>;
 
@@ -82,10 +83,9 @@ TEST_F(Files, AWriterGivenUpLeavesTheOldFile) {
 TEST_F(Files, AFullDiskFailsTheWriteAndTheCommit) {
   const std::string path = dir.File("A.STR");
   WriteFile(path, "old");
-  host::PosixFileService::Faults faults;
-  faults.diskSpace = 5;
-  files.SetFaults(faults);
-  auto writer = files.CreateForWriting(path);
+  testing_support::FaultyFiles faulty;
+  faulty.faults.diskSpace = 5;
+  auto writer = faulty.CreateForWriting(path);
   ASSERT_NE(writer, nullptr);
   EXPECT_TRUE(writer->Write(std::string_view("1234")));
   EXPECT_FALSE(writer->Write(std::string_view("5678")));
@@ -94,10 +94,48 @@ TEST_F(Files, AFullDiskFailsTheWriteAndTheCommit) {
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(dir.Names(), (Names{"A.STR"}));
   // A new file on a full disk does not appear at all.
-  auto fresh = files.CreateForWriting(dir.File("B.STR"));
+  auto fresh = faulty.CreateForWriting(dir.File("B.STR"));
   EXPECT_FALSE(fresh->Write(std::string_view("x")));
   EXPECT_FALSE(fresh->Commit());
-  EXPECT_FALSE(files.Exists(dir.File("B.STR")));
+  EXPECT_FALSE(faulty.Exists(dir.File("B.STR")));
+}
+
+// The other switches of the faulty service: each fails where it says and
+// leaves the old file as it was, with no temporary file beside it.
+TEST_F(Files, TheFaultyServiceFailsWhereItsSwitchesSay) {
+  const std::string path = dir.File("A.STR");
+  struct Case {
+    const char* what;
+    bool failCreate, failCommit, failReadClose;
+    bool created, committed, read;
+  };
+  const Case cases[] = {
+      {"no fault", false, false, false, true, true, true},
+      {"create fails", true, false, false, false, false, true},
+      {"commit fails", false, true, false, true, false, true},
+      {"closing a read file fails", false, false, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, "old");
+    testing_support::FaultyFiles faulty;
+    faulty.faults.failCreate = c.failCreate;
+    faulty.faults.failCommit = c.failCommit;
+    faulty.faults.failReadClose = c.failReadClose;
+    auto writer = faulty.CreateForWriting(path);
+    ASSERT_EQ(writer != nullptr, c.created);
+    if (writer) {
+      EXPECT_TRUE(writer->Write(std::string_view("new")));
+      EXPECT_EQ(writer->Commit(), c.committed);
+    }
+    EXPECT_EQ(ReadFile(path), c.committed ? "new" : "old");
+    EXPECT_EQ(dir.Names(), (Names{"A.STR"}));
+    EXPECT_EQ(faulty.ReadWhole(path).has_value(), c.read);
+    EXPECT_EQ(faulty.ReadUpTo(path, 100).has_value(), c.read);
+    auto reader = faulty.OpenForReading(path);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->Close(), c.read);
+  }
 }
 
 TEST_F(Files, ReadingByRecordSeesTheEnd) {

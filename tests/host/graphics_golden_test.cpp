@@ -11,23 +11,13 @@
 #include "host/graphics_frame.h"
 #include "tests/support/graphics_lesson.h"
 #include "tests/support/graphics_snapshot.h"
+#include "tests/support/utf8.h"
 
 namespace {
 
 std::string GoldenDir() { return std::string(OT_TEST_DATA) + "/host/golden"; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using testing_support::AppendUtf8;
 
 // Records what the presenter draws: cells, and the images with where they go.
 struct Recorder : host::GraphicsSurface {

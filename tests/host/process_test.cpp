@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "../support/scratch_dir.h"
 #include "host/headless.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -30,18 +30,13 @@ TEST(DosErrorFromErrno, LaunchErrorsGetDosCodes) {
 
 // Each test runs in a fresh directory of its own, which it makes current.
 struct Launch : ::testing::Test {
-  testing_support::ScratchDir scratch;
-  fs::path dir = scratch.path(), old_dir;
+  testing_support::InScratchDir scratch;
+  fs::path dir = scratch.path();
   pc::Machine machine;
   host::HeadlessHost host;
   host::ChildProcessLauncher launcher{host, machine};
 
-  void SetUp() override {
-    ASSERT_FALSE(dir.empty());
-    old_dir = fs::current_path();
-    fs::current_path(dir);
-  }
-  void TearDown() override { fs::current_path(old_dir); }
+  void SetUp() override { ASSERT_TRUE(scratch.Entered()); }
   static void WriteFile(const fs::path& p, const std::string& text, fs::perms perms) {
     std::ofstream(p) << text;
     fs::permissions(p, perms);

@@ -6,16 +6,16 @@
 namespace pc {
 namespace {
 
-using testing::DrawnBox;
-using testing::GraphicsFixture;
-using testing::Grid;
-using testing::ToString;
+using testing_support::GraphicsFixture;
+using testing_support::Grid;
+using testing_support::InkBoxOf;
+using testing_support::ToString;
 
 TEST(GraphicsEllipse, FullEllipseTouchesItsFourExtremesAndIsClosed) {
   GraphicsFixture f;
   f.g.SetColor(15);
   f.g.Ellipse(160, 100, 0, 360, 98, 65);
-  EXPECT_EQ(ToString(DrawnBox(f.g, 0)), "(62,35)-(258,165)");
+  EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), "(62,35)-(258,165)");
   for (auto [x, y] : {std::pair{62, 100}, {258, 100}, {160, 35}, {160, 165}})
     EXPECT_EQ(f.g.GetPixel(x, y), 15) << x << "," << y;
   // Closed: a fill from the centre stays inside.
@@ -47,7 +47,7 @@ TEST(GraphicsArc, VerticalRadiusIsCorrectedForThePixelShape) {
   EXPECT_EQ(yasp, 10000);
   f.g.SetColor(10);
   f.g.Arc(320, 175, 0, 360, 100);
-  EXPECT_EQ(ToString(DrawnBox(f.g, 0)), "(220,98)-(420,252)");  // 100 * 7750 div 10000 = 77
+  EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), "(220,98)-(420,252)");  // 100 * 7750 div 10000 = 77
 }
 
 TEST(GraphicsArc, DrawsOnlyBetweenItsAngles) {
@@ -66,7 +66,7 @@ TEST(GraphicsArc, DrawsOnlyBetweenItsAngles) {
     GraphicsFixture f;
     f.g.SetColor(15);
     f.g.Arc(100, 100, c.start, c.end, 40);
-    EXPECT_EQ(ToString(DrawnBox(f.g, 0)), c.box) << c.start << ".." << c.end;
+    EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), c.box) << c.start << ".." << c.end;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(GraphicsFillEllipse, FillsInsideInTheFillColourAndOutlinesInTheDrawingColou
   f.g.SetColor(14);
   f.g.SetFillStyle(FillPattern::Solid, 3);
   f.g.FillEllipse(200, 100, 45, 35);
-  EXPECT_EQ(ToString(DrawnBox(f.g, 0)), "(155,65)-(245,135)");
+  EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), "(155,65)-(245,135)");
   EXPECT_EQ(f.g.GetPixel(200, 100), 3);
   EXPECT_EQ(f.g.GetPixel(154, 100), 0);
   EXPECT_EQ(f.g.GetPixel(155, 100), 14);
@@ -97,7 +97,7 @@ TEST(GraphicsEllipse, BadRadiiDrawNothing) {
   f.g.Ellipse(100, 100, 0, 360, -5, 10);
   f.g.Ellipse(100, 100, 0, 360, 10, 2000000000);
   EXPECT_EQ(f.g.GraphResult(), grError);
-  EXPECT_EQ(DrawnBox(f.g, 0).count, 0);
+  EXPECT_EQ(InkBoxOf(f.g, 0).count, 0);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace pc {
 namespace {
 
-using testing::DrawnBox;
-using testing::GraphicsFixture;
-using testing::Grid;
+using testing_support::GraphicsFixture;
+using testing_support::Grid;
+using testing_support::InkBoxOf;
 
 TEST(GraphicsLine, ReachesBothEndsWithOnePixelPerStepOfTheLongerAxis) {
   struct Case {
@@ -26,7 +26,7 @@ TEST(GraphicsLine, ReachesBothEndsWithOnePixelPerStepOfTheLongerAxis) {
                              "," + std::to_string(c.y2) + ")";
     EXPECT_EQ(f.g.GetPixel(c.x1, c.y1), 14) << what;
     EXPECT_EQ(f.g.GetPixel(c.x2, c.y2), 14) << what;
-    const auto box = DrawnBox(f.g, 0);
+    const auto box = InkBoxOf(f.g, 0);
     EXPECT_EQ(box.count, std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1) << what;
     EXPECT_EQ(box.x1, std::min(c.x1, c.x2)) << what;
     EXPECT_EQ(box.y2, std::max(c.y1, c.y2)) << what;
@@ -144,8 +144,8 @@ TEST(GraphicsFloodFill, EndsAtTheViewportWhenClipping) {
   f.g.SetViewPort(100, 50, 109, 59, true);
   f.g.SetFillStyle(FillPattern::Solid, 3);
   f.g.FloodFill(5, 5, 14);
-  const auto box = DrawnBox(f.g, 0);
-  EXPECT_EQ(testing::ToString(box), "(100,50)-(109,59)");
+  const auto box = InkBoxOf(f.g, 0);
+  EXPECT_EQ(testing_support::ToString(box), "(100,50)-(109,59)");
   EXPECT_EQ(box.count, 100);
 }
 
@@ -159,13 +159,13 @@ TEST(GraphicsViewPort, CoordinatesAreRelativeAndClippedToIt) {
   f.g.Line(-50, 10, 300, 10);
   f.g.Line(20, -30, 20, 400);
   f.g.PutPixel(100, 0, 5);  // just right of the viewport
-  auto box = DrawnBox(f.g, 0);
-  EXPECT_EQ(testing::ToString(box), "(100,100)-(199,149)");
+  auto box = InkBoxOf(f.g, 0);
+  EXPECT_EQ(testing_support::ToString(box), "(100,100)-(199,149)");
   EXPECT_EQ(box.count, 100 + 50);  // the two lines share one pixel, plus the first pixel
 
   f.g.SetViewPort(100, 100, 199, 149, false);
   f.g.Line(-50, 20, 300, 20);
-  box = DrawnBox(f.g, 0);
+  box = InkBoxOf(f.g, 0);
   EXPECT_EQ(box.x1, 50);
   EXPECT_EQ(box.x2, 400);
   f.g.SetViewPort(10, 10, 700, 20, true);
@@ -194,7 +194,7 @@ TEST(GraphicsLine, FarOffCoordinatesAreClippedQuickly) {
   f.g.SetColor(15);
   f.g.Line(-2000000000, 5, 2000000000, 5);
   f.g.Line(7, 2000000000, 7, -2000000000);
-  const auto box = DrawnBox(f.g, 0);
+  const auto box = InkBoxOf(f.g, 0);
   EXPECT_EQ(box.count, 640 + 349);
 }
 

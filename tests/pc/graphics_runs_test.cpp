@@ -8,7 +8,7 @@
 
 namespace {
 
-using pc::testing::GraphicsFixture;
+using testing_support::GraphicsFixture;
 
 // A page's intact runs as "x,top colour text" lines; characters given by a
 // glyph show as their code point.

@@ -8,7 +8,7 @@
 namespace pc {
 namespace {
 
-using testing::GraphicsFixture;
+using testing_support::GraphicsFixture;
 
 TEST(GraphicsSetup, InitGraphEntersMode10hAndCloseGraphRestoresTheModeBefore) {
   for (std::uint8_t before : {std::uint8_t{3}, std::uint8_t{1}}) {

@@ -10,11 +10,11 @@
 namespace pc {
 namespace {
 
-using testing::Box;
-using testing::DrawnBox;
-using testing::GraphicsFixture;
-using testing::Grid;
-using testing::ToString;
+using testing_support::GraphicsFixture;
+using testing_support::Grid;
+using testing_support::InkBox;
+using testing_support::InkBoxOf;
+using testing_support::ToString;
 
 TEST(GraphicsText, JustificationPlacesTheTextBox) {
   struct Case {
@@ -34,14 +34,14 @@ TEST(GraphicsText, JustificationPlacesTheTextBox) {
     GraphicsFixture f;
     f.g.SetTextJustify(c.h, c.v);
     f.g.OutTextXY(100, 50, "\xDB\xDB");
-    EXPECT_EQ(ToString(DrawnBox(f.g, 0)), c.box) << int(c.h) << "/" << int(c.v);
+    EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), c.box) << int(c.h) << "/" << int(c.v);
   }
 }
 
 TEST(GraphicsText, DefaultJustificationIsLeftTop) {
   GraphicsFixture f;
   f.g.OutTextXY(10, 20, "\xDB");
-  EXPECT_EQ(ToString(DrawnBox(f.g, 0)), "(10,20)-(17,27)");
+  EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), "(10,20)-(17,27)");
 }
 
 TEST(GraphicsText, Character234IsACapitalOmega) {
@@ -109,7 +109,7 @@ TEST(GraphicsText, SizeScalesTheBitmapFont) {
   EXPECT_EQ(f.g.TextWidth("AB"), 32);
   EXPECT_EQ(f.g.TextHeight("AB"), 16);
   f.g.OutTextXY(0, 0, "\xDB");
-  EXPECT_EQ(ToString(DrawnBox(f.g, 0)), "(0,0)-(15,15)");
+  EXPECT_EQ(ToString(InkBoxOf(f.g, 0)), "(0,0)-(15,15)");
 }
 
 struct GothicFixture : GraphicsFixture {
@@ -117,10 +117,10 @@ struct GothicFixture : GraphicsFixture {
     g.RegisterBGIfont(BuiltInGothicFont());
     g.SetTextStyle(FontId::Gothic, TextDirection::Horizontal, 4);
   }
-  Box Drawn(std::string_view text, int x, int y) {
+  InkBox Drawn(std::string_view text, int x, int y) {
     g.ClearDevice();
     g.OutTextXY(x, y, text);
-    return DrawnBox(g, 0);
+    return InkBoxOf(g, 0);
   }
 };
 
@@ -129,17 +129,17 @@ TEST(GraphicsGothic, SizeFourIsTheFontsOwnSizeAndUserSizeScalesIt) {
   const int width = f.g.TextWidth("Orbits"), height = f.g.TextHeight("Orbits");
   EXPECT_EQ(height, 21);
   EXPECT_GT(width, 60);
-  const Box full = f.Drawn("Orbits", 100, 100);
+  const InkBox full = f.Drawn("Orbits", 100, 100);
 
   f.g.SetUserCharSize(1, 2, 1, 2);
   EXPECT_NEAR(f.g.TextWidth("Orbits"), width / 2.0, 1.0);
   EXPECT_NEAR(f.g.TextHeight("Orbits"), height / 2.0, 1.0);
-  const Box half = f.Drawn("Orbits", 100, 100);
+  const InkBox half = f.Drawn("Orbits", 100, 100);
   EXPECT_NEAR(half.x2 - half.x1, (full.x2 - full.x1) / 2.0, 1.5);
   EXPECT_NEAR(half.y2 - half.y1, (full.y2 - full.y1) / 2.0, 1.5);
 
   f.g.SetUserCharSize(2, 1, 1, 1);  // twice as wide, as high as size 4
-  const Box wide = f.Drawn("Orbits", 100, 100);
+  const InkBox wide = f.Drawn("Orbits", 100, 100);
   EXPECT_NEAR(wide.x2 - wide.x1, 2.0 * (full.x2 - full.x1), 2.0);
   EXPECT_EQ(wide.y2 - wide.y1, full.y2 - full.y1);
 
@@ -152,7 +152,7 @@ TEST(GraphicsGothic, SizeFourIsTheFontsOwnSizeAndUserSizeScalesIt) {
 TEST(GraphicsGothic, JustificationUsesTheCapitalsBox) {
   GothicFixture f;
   // "H" fills the height from the top of the capitals to the baseline.
-  Box b = f.Drawn("H", 200, 100);  // left/top
+  InkBox b = f.Drawn("H", 200, 100);  // left/top
   EXPECT_EQ(b.y1, 100);
   EXPECT_EQ(b.y2, 100 + f.g.TextHeight("H"));
   EXPECT_NEAR(b.x1, 200, 3);

@@ -44,21 +44,4 @@ inline bool EnterDeepTree(const std::string& base, const std::string& deep) {
   return true;
 }
 
-// Goes back to the working directory of its making when it ends, however
-// long the directory a test went to.
-class WorkingDirectoryGuard {
- public:
-  WorkingDirectoryGuard() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-  ~WorkingDirectoryGuard() {
-    if (fd_ < 0) return;
-    (void)::fchdir(fd_);
-    ::close(fd_);
-  }
-  WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
-  WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
-
- private:
-  int fd_;
-};
-
 }  // namespace testing_support

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "../support/text_rows.h"
 #include "host/headless.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "tests/support/text_rows.h"
 #include "ui/screen.h"
 
 namespace testing_support {

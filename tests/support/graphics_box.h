@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <ostream>
+#include <string>
 
 #include "pc/graphics.h"
 
@@ -14,10 +15,16 @@ struct InkBox {
   int x1 = pc::GraphicsAdapter::kWidth, y1 = pc::GraphicsAdapter::kHeight, x2 = -1, y2 = -1;
   int count = 0;  // the pixels inside that are not 0
   bool Empty() const { return count == 0; }
-  friend void PrintTo(const InkBox& b, std::ostream* os) {
-    *os << "(" << b.x1 << "," << b.y1 << ")-(" << b.x2 << "," << b.y2 << "), " << b.count << " pixels";
-  }
+  bool operator==(const InkBox&) const = default;
 };
+
+// The corners as "(x1,y1)-(x2,y2)".
+inline std::string ToString(const InkBox& b) {
+  return "(" + std::to_string(b.x1) + "," + std::to_string(b.y1) + ")-(" + std::to_string(b.x2) + "," +
+         std::to_string(b.y2) + ")";
+}
+
+inline void PrintTo(const InkBox& b, std::ostream* os) { *os << ToString(b) << ", " << b.count << " pixels"; }
 
 inline InkBox InkBoxOf(const pc::GraphicsAdapter& g, int page) {
   InkBox b;

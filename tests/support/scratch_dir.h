@@ -1,7 +1,7 @@
 // A scratch directory for tests that touch files: made fresh under /tmp
 // (short enough for the builder's 64-character file name fields) and
 // removed with everything in it at the end, however deep its tree or
-// whatever permissions a test left on it.
+// whatever permissions a test left on it. InScratchDir also works in it.
 #pragma once
 
 #include <dirent.h>
@@ -82,6 +82,45 @@ class ScratchDir {
   }
 
   std::string path_;
+};
+
+// Goes back to the working directory of its making when it ends, however
+// long the directory a test went to.
+class WorkingDirectoryGuard {
+ public:
+  WorkingDirectoryGuard() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~WorkingDirectoryGuard() {
+    if (fd_ < 0) return;
+    (void)::fchdir(fd_);
+    ::close(fd_);
+  }
+  WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
+  WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
+
+  // False when the working directory could not be held.
+  bool Holds() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// A scratch directory that is the working directory while it lives; the
+// one before it comes back at the end, before the scratch directory is
+// removed.
+class InScratchDir : public ScratchDir {
+ public:
+  InScratchDir() : entered_(!path().empty() && back_.Holds() && Enter()) {}
+
+  // False when the directory could not be made or entered: a set-up asserts
+  // it.
+  bool Entered() const { return entered_; }
+  // Makes the scratch directory the working directory again, after a test
+  // changed directory.
+  bool Enter() const { return ::chdir(path().c_str()) == 0; }
+
+ private:
+  WorkingDirectoryGuard back_;
+  bool entered_;
 };
 
 }  // namespace testing_support

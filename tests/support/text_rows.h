@@ -9,25 +9,14 @@
 #include "host/headless.h"
 #include "host/terminal_cp437.h"
 #include "pc/machine.h"
+#include "tests/support/utf8.h"
 
 namespace testing_support {
 
 // The code page 437 bytes as the UTF-8 text of their glyphs.
 inline std::string Utf8(std::string_view cp437) {
   std::string out;
-  for (char byte : cp437) {
-    const char32_t cp = host::Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  for (char byte : cp437) AppendUtf8(out, host::Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
   return out;
 }
 

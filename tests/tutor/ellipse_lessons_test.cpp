@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/table.h"
-#include "graphics_fixture.h"
+#include "tests/support/table.h"
+#include "tests/tutor/graphics_fixture.h"
 #include "tutor/graphics_setup.h"
 #include "ui/saved.h"
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "../support/graphics_box.h"
-#include "../support/graphics_snapshot.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "tests/support/graphics_box.h"
+#include "tests/support/graphics_snapshot.h"
 #include "tutor/graphics_setup.h"
 #include "ui/exit.h"
 #include "ui/saved.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/table.h"
-#include "graphics_fixture.h"
+#include "tests/support/table.h"
+#include "tests/tutor/graphics_fixture.h"
 #include "tutor/diagrams.h"
 #include "tutor/pictures.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/fixture.h"
-#include "../support/table.h"
+#include "tests/support/fixture.h"
+#include "tests/support/table.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/saved.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../support/fixture.h"
-#include "../support/table.h"
+#include "tests/support/fixture.h"
+#include "tests/support/table.h"
 #include "ui/screen.h"
 
 using namespace ui;

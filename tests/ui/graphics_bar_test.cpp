@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/graphics_snapshot.h"
-#include "../support/table.h"
 #include "pc/graphics.h"
 #include "pc/keys.h"
+#include "tests/support/graphics_snapshot.h"
+#include "tests/support/table.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/screen.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../support/fixture.h"
+#include "tests/support/fixture.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
 #include "ui/saved.h"

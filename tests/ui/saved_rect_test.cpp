@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "../support/fixture.h"
+#include "tests/support/fixture.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
