@@ -282,6 +282,25 @@ void TerminalDisplay::ClearForLeaving() {
   Update();
 }
 
+void TerminalDisplay::Leave() {
+  curs_set(1);
+  ForgetCursor();
+  endwin();
+}
+
+std::pair<int, int> TerminalDisplay::Return() {
+  ForgetCursor();
+  doupdate();
+  int y = 0, x = 0;
+  getyx(curscr, y, x);
+  return {y, x};
+}
+
+void TerminalDisplay::DrawAllAnew() {
+  flushinp();
+  clearok(curscr, TRUE);
+}
+
 void TerminalDisplay::ForgetCursor() {
   cursor_visible_ = -1;
   cursor_shape_ = -1;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/terminal_colour.h"
@@ -73,6 +74,15 @@ class TerminalDisplay {
   void SetCursorVisible(bool visible);
   // Every colour pair is defined again (pair 0 went back to the terminal).
   void ResetPairs();
+  // Gives the terminal back in its own modes: the cursor shown, ncurses'
+  // modes ended (the alternate screen left).
+  void Leave();
+  // Takes it again after Leave: ncurses' modes and the alternate screen
+  // back; where ncurses believes the cursor is, as (row, column).
+  std::pair<int, int> Return();
+  // After Return: keys typed meanwhile dropped, and every cell drawn anew
+  // at the next update (the other program drew over them).
+  void DrawAllAnew();
 
  private:
   void CloseFiles();

@@ -40,12 +40,6 @@
 #include "host/terminal_size.h"
 #include "host/text_frame.h"
 
-// Last, as terminfo's capability macros clash with ordinary names.
-#include <curses.h>
-#include <term.h>
-#undef columns
-#undef lines
-
 namespace host {
 
 namespace {
@@ -289,25 +283,19 @@ class TerminalHostImpl final : public TerminalHost, private GraphicsSurface, pri
     if (protocol_pushed_) WriteAll(kKeyboardProtocolPop);
     protocol_pushed_ = false;
     WriteAll(kModesReset + std::string(kRegionReset) + modes_->Restore() + rmkx_);
-    curs_set(1);
-    display_->ForgetCursor();
-    endwin();
+    display_->Leave();
     WriteAll(modes_->CursorRestore());
   }
 
   void TakeTerminalBack() override {
     // Whatever the other program left behind.
     WriteAll(std::string(kModesReset) + kChildModesReset + kRegionResetKeepingCursor);
-    display_->ForgetCursor();
-    doupdate();  // ncurses restores its terminal modes and the alternate screen
-    int y = 0, x = 0;
-    getyx(curscr, y, x);
+    const auto [y, x] = display_->Return();  // ncurses' modes and the alternate screen
     WriteAll("\x1b[?6l" + Filled(Capability("cup"), y, x));
     display_->ResetPairs();  // pair 0 went back to the terminal's colours
     Updated();
-    flushinp();
+    display_->DrawAllAnew();
     input_.Forget();
-    clearok(curscr, TRUE);
     SendModes();
     HandleResize();  // the size may have changed meanwhile
   }
