@@ -62,6 +62,8 @@ enum class Key {
 
 // Modifier bits as xterm encodes them (parameter value minus 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
+// The keyboard protocol's further modifiers, which the PC has no keys for.
+constexpr int kSuper = 8, kHyper = 16, kMeta = 32;
 
 // The words of a key: unmodified, with Shift, with Ctrl, with Alt. 0 means
 // the PC keyboard service gives no key for that combination, so the key is
@@ -308,8 +310,13 @@ std::optional<std::uint16_t> AltChord(unsigned char c) {
 
 bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
-// The keypad's words by the keyboard protocol's key numbers 57399 (KP_0) to
-// 57426 (KP_DELETE): the digits and the decimal point with Num Lock on give
+// The keyboard protocol numbers keys that have no character from U+E000 on,
+// in the Unicode private use area; the keypad's run starts at KP_0.
+constexpr long kKittyFirstFunctionalKey = 0xE000;  // 57344
+constexpr int kKittyKeypadZero = 57399;            // KP_0; KP_DELETE is 57426
+
+// The keypad's words by the keyboard protocol's key numbers KP_0 to
+// KP_DELETE: the digits and the decimal point with Num Lock on give
 // the words the PC gives them then; the cursor block (Num Lock off) the
 // words of the cursor keys.
 std::optional<std::uint16_t> KittyKeypadWord(int code) {
@@ -322,7 +329,7 @@ std::optional<std::uint16_t> KittyKeypadWord(int code) {
       kLeft,  kRight, kUp,        kDown,     kPgUp,      kPgDn,  kHome,
       kEnd,   kIns,   kDel,  // KP_LEFT .. KP_DELETE
   };
-  const int i = code - 57399;
+  const int i = code - kKittyKeypadZero;
   if (i < 0 || i >= static_cast<int>(std::size(kWords))) return std::nullopt;
   return kWords[i];
 }
@@ -358,8 +365,8 @@ std::optional<std::uint16_t> DecodeKittyKey(std::string_view fields) {
   const int mods = present[1][0] && f[1][0] > 0 ? static_cast<int>(f[1][0] - 1) : 0;
   const long text = present[2][0] ? f[2][0] : 0;
   const bool shift = mods & kShift, alt = mods & kAlt, ctrl = mods & kCtrl;
-  if (mods & (8 | 16 | 32)) return std::nullopt;                      // super, hyper, meta: not the PC's
-  if (code >= 57344) return KittyKeypadWord(static_cast<int>(code));  // keypad, or no key of the PC
+  if (mods & (kSuper | kHyper | kMeta)) return std::nullopt;                             // not the PC's
+  if (code >= kKittyFirstFunctionalKey) return KittyKeypadWord(static_cast<int>(code));  // keypad, or none of the PC
   switch (code) {
     case 27:
       return pc::key::kEsc;
