@@ -4,13 +4,13 @@
 # turns it back; an orbit saved on the Define screen loads back identical
 # from the list, into the folder the program was started in.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tutor_common.bash"
 SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
 case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
 if [[ ! -x $SIM ]]; then
   echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
   exit 1
 fi
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
 mkdir -p "$WORKDIR/user"
 
 # The picture of the figure panel: columns 1 to 56 of rows 2 to 24.

@@ -9,6 +9,8 @@ esc=$'\e'
 MAIN_BAR='<L>earn  <R>un_Simulation  <H>elp  <Q>uit'
 LEARN_BAR='<E>llipse  <C>oord  <V>ectors  <O>rbit_Elements  <H>elp  <Q>uit'
 INTRO_PROMPT='*** Hit any Key to Continue ***'
+# The simulation's Define screen, as the tutorial's <R>un_Simulation starts it.
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
 
 need_tutor() {
   if [[ ! -x $TUTOR ]]; then
