@@ -12,6 +12,7 @@
 #include "pc/graphics.h"
 #include "sim/views.h"
 #include "ui/exit.h"
+#include "ui/graphics_open.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
 
@@ -21,22 +22,8 @@ namespace {
 constexpr double kMinWarp = 1, kMaxWarp = 100000;
 constexpr std::size_t kTrackLimit = 6000;
 
-pc::GraphicsAdapter& Graphics() {
-  pc::Machine& m = ui::Machine();
-  if (m.Graphics() == nullptr) m.AttachGraphics(std::make_shared<pc::GraphicsAdapter>(m));
-  return *m.Graphics();
-}
-
-bool OpenGraphics() {
-  pc::GraphicsAdapter& g = Graphics();
-  if (g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver()) < 0) ui::Halt(1);
-  int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-  g.InitGraph(driver, mode, "");
-  const int result = g.GraphResult();
-  if (result == pc::grOk) return true;
-  ui::MessageBox("Graphics error: " + pc::GraphicsAdapter::GraphErrorMsg(result));
-  return false;
-}
+using ui::Graphics;
+using ui::OpenGraphics;
 
 // The motion: two-body from a base state, or J2 from the state at which J2
 // was switched on.

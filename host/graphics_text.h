@@ -1,0 +1,33 @@
+// The page's 8 x 8 text as the terminal's own characters in a picture of
+// cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/graphics.h"
+
+namespace host {
+
+// Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
+// cells. A run takes one cell per character, its blanks included, from the
+// cell nearest its left edge, in the cell row that holds most of its glyph
+// pixels. A character may go into a cell that is free or holds a blank of
+// an earlier run; a run that would put a character over one of an earlier
+// run, or past the picture's edge, stays symbols.
+struct TextPlacement {
+  std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
+  std::vector<std::uint8_t> colour;  // per cell: the character's colour
+  std::vector<std::size_t> shown;    // indices of the runs shown as text
+};
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+// What a terminal shows for one character of a run.
+char32_t RunCharacter(const pc::TextRunChar& c);
+// Paints the glyph pixels of the given runs in the colour that most of the
+// rest of each glyph's box has, so that the characters shown in their place
+// leave no traces of them in the symbols around.
+void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which);
+
+}  // namespace host
