@@ -1,7 +1,9 @@
 #include "host/graphics_frame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "host/graphics_iterm2.h"
 #include "host/png.h"
@@ -39,6 +41,25 @@ bool AnswerHasSixel(const std::vector<int>& parameters) {
 namespace {
 
 constexpr pc::Rgb kBlack{0, 0, 0};
+
+// The block element that shows the other part of the cell, or 0.
+char32_t ComplementBlock(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kPairs[] = {
+      {U'\u2580', U'\u2584'}, {U'\u258C', U'\u2590'}, {U'\u2598', U'\u259F'}, {U'\u259D', U'\u2599'},
+      {U'\u2596', U'\u259C'}, {U'\u2597', U'\u259B'}, {U'\u259A', U'\u259E'},
+  };
+  for (const auto& [a, b] : kPairs) {
+    if (c == a) return b;
+    if (c == b) return a;
+  }
+  return 0;
+}
+
+// Two cells look alike; a blank's foreground does not show.
+bool SameLook(const PagePresenter::ShownCell& a, const PagePresenter::ShownCell& b) {
+  if (a.symbol != b.symbol || !(a.bg == b.bg)) return false;
+  return a.symbol == U' ' || a.fg == b.fg;
+}
 
 }  // namespace
 
@@ -78,6 +99,11 @@ void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, cons
     if (std::memcmp(now, was, kPageWidthPx) == 0) continue;
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
     for (int x = 0; x < kPageWidthPx; ++x) {
+      // Eight pixels at a time where nothing changed.
+      if ((x & 7) == 0 && x + 8 <= kPageWidthPx && std::memcmp(now + x, was + x, 8) == 0) {
+        x += 7;
+        continue;
+      }
       if (now[x] == was[x]) continue;
       const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
       for (int r = r0; r <= r1; ++r)
@@ -97,6 +123,7 @@ void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int ar
 void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface) {
   const pc::GraphicsAdapter* graphics = machine.Graphics();
   if (graphics == nullptr) return;
+  last_rects_.clear();
   if (!decided_) DecideOutput(surface);
 
   const int area_columns = surface.ColumnsCells(), area_rows = surface.RowsCells();
@@ -197,93 +224,117 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
           cell.bg = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
         }
         ++last_encoded_;
-        const ShownCell look{cell.symbol, cell_colours_[cell.fg], cell_colours_[cell.bg]};
-        if (shown_[i] == look) continue;
+        ShownCell look{cell.symbol, cell_colours_[cell.fg], cell_colours_[cell.bg]};
+        // A colour is sent only where it changes: a blank takes the
+        // foreground of the cell sent before it, and a block whose
+        // complement is a symbol too is drawn the other way round where
+        // that keeps the colours as they are.
+        if (look.symbol == U' ') look.fg = shown_[i].symbol == U' ' ? shown_[i].fg : last_fg_;
+        const char32_t flipped = ComplementBlock(look.symbol);
+        if (flipped != 0 && look.fg == last_bg_ && look.bg == last_fg_) look = {flipped, look.bg, look.fg};
+        if (SameLook(shown_[i], look)) continue;
         surface.PutCell(layout_.row + r, layout_.column + k, look.symbol, look.fg, look.bg);
         shown_[i] = look;
+        last_fg_ = look.fg;
+        last_bg_ = look.bg;
       }
     }
   }
   sent_text_ = std::move(text);
 }
 
-void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
+std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
+  // Per cell row the spans of changed cells (runs closer than a few cells
+  // are one span: the cells between cost less than another image); then
+  // spans of rows one after another whose ends lie within a cell or two
+  // are one rectangle.
+  constexpr int kJoinGap = 6, kNearEdge = 2;
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  const int width = layout_.width_px;
-  const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
-  auto row_changed = [&](int r, int& c0, int& c1) {
-    c0 = layout_.columns;
-    c1 = 0;
-    for (int c = 0; c < layout_.columns; ++c) {
-      if (changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)]) {
-        c0 = std::min(c0, c);
-        c1 = c + 1;
+  std::vector<CellRect> open, done;
+  for (int r = 0; r < layout_.rows; ++r) {
+    std::vector<CellRect> spans;
+    const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
+    for (int c = 0; c < layout_.columns;) {
+      if (!row[c]) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      for (int k = end; k < layout_.columns && k < end + kJoinGap + 1; ++k)
+        if (row[k]) end = k + 1;
+      while (end < layout_.columns && row[end]) ++end;
+      spans.push_back({r, r + 1, c, end});
+      c = end;
+    }
+    if (rows_whole && !spans.empty()) spans = {{r, r + 1, 0, layout_.columns}};
+    std::vector<CellRect> still;
+    for (const CellRect& o : open) {
+      const auto same = std::find_if(spans.begin(), spans.end(), [&](const CellRect& sp) {
+        return std::abs(sp.column0 - o.column0) <= kNearEdge && std::abs(sp.column1 - o.column1) <= kNearEdge;
+      });
+      if (same != spans.end()) {
+        still.push_back({o.row0, r + 1, std::min(o.column0, same->column0), std::max(o.column1, same->column1)});
+        spans.erase(same);
+      } else {
+        done.push_back(o);
       }
     }
-    return c0 < c1;
-  };
+    still.insert(still.end(), spans.begin(), spans.end());
+    open.swap(still);
+  }
+  done.insert(done.end(), open.begin(), open.end());
+  std::sort(done.begin(), done.end(), [](const CellRect& x, const CellRect& y) {
+    return std::tie(x.row0, x.column0) < std::tie(y.row0, y.column0);
+  });
+  return done;
+}
+
+void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
+  const int width = layout_.width_px;
+  const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
   last_encoded_ = 0;
   std::string kitty_prefix = full && output_ == GraphicsOutput::Kitty ? kKittyDeleteAll : "";
-  int r = 0;
-  while (r < layout_.rows) {
-    int c0 = 0, c1 = 0;
-    if (!row_changed(r, c0, c1)) {
-      ++r;
-      continue;
-    }
-    // A band of consecutive changed rows, with the columns any of them
-    // changed in (sixel) or whole rows (kitty, iTerm2).
-    const int r0 = r;
-    int band_c0 = c0, band_c1 = c1;
-    while (r < layout_.rows && row_changed(r, c0, c1)) {
-      band_c0 = std::min(band_c0, c0);
-      band_c1 = std::max(band_c1, c1);
-      ++r;
-    }
-    if (output_ != GraphicsOutput::Sixel) {
-      band_c0 = 0;
-      band_c1 = layout_.columns;
-    }
-    const CellRect band{r0, r, band_c0, band_c1};
+  // Sixel sends the changed cells of each row; kitty replaces the image of
+  // each changed row, iTerm2 of each band of changed rows.
+  last_rects_ = ChangedRects(output_ != GraphicsOutput::Sixel);
+  for (const CellRect& rect : last_rects_) {
     scaler_.ScaleKeepingInk(page_.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, same_, layout_.width_px,
-                            layout_.height_px, cell_w, cell_h, picture_, band);
-    last_encoded_ += static_cast<std::size_t>(r - r0);
-    const std::uint8_t* origin = &picture_[static_cast<std::size_t>(r0 * cell_h) * static_cast<std::size_t>(width) +
-                                           static_cast<std::size_t>(band_c0 * cell_w)];
-    const int band_w = (band_c1 - band_c0) * cell_w, band_h = (r - r0) * cell_h;
+                            layout_.height_px, cell_w, cell_h, picture_, rect);
+    last_encoded_ +=
+        static_cast<std::size_t>(rect.row1 - rect.row0) * static_cast<std::size_t>(rect.column1 - rect.column0);
+    const auto at = [&](int r, int c) {
+      return &picture_[static_cast<std::size_t>(r * cell_h) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(c * cell_w)];
+    };
     switch (output_) {
       case GraphicsOutput::Sixel: {
         // In tiles of whole cells no larger than a terminal takes.
         const int tile_columns = std::max(1, kSixelMaxSidePx / cell_w);
         const int tile_rows = std::max(1, kSixelMaxSidePx / cell_h);
-        for (int tr = r0; tr < r; tr += tile_rows) {
-          for (int tc = band_c0; tc < band_c1; tc += tile_columns) {
-            const int tile_h = std::min(tile_rows, r - tr), tile_w = std::min(tile_columns, band_c1 - tc);
-            const std::uint8_t* tile =
-                &picture_[static_cast<std::size_t>(tr * cell_h) * static_cast<std::size_t>(width) +
-                          static_cast<std::size_t>(tc * cell_w)];
+        for (int tr = rect.row0; tr < rect.row1; tr += tile_rows) {
+          for (int tc = rect.column0; tc < rect.column1; tc += tile_columns) {
+            const int tile_h = std::min(tile_rows, rect.row1 - tr), tile_w = std::min(tile_columns, rect.column1 - tc);
             surface.SendAfterUpdate(layout_.row + tr, layout_.column + tc,
-                                    sixel_.Encode(tile, tile_w * cell_w, tile_h * cell_h, width, colours_));
+                                    sixel_.Encode(at(tr, tc), tile_w * cell_w, tile_h * cell_h, width, colours_));
           }
         }
         break;
       }
       case GraphicsOutput::Kitty:
         // One image per cell row, so that a changed row replaces its own.
-        for (int k = r0; k < r; ++k) {
-          const std::uint8_t* row_origin =
-              &picture_[static_cast<std::size_t>(k * cell_h) * static_cast<std::size_t>(width)];
+        for (int k = rect.row0; k < rect.row1; ++k) {
           surface.SendAfterUpdate(
               layout_.row + k, layout_.column,
               kitty_prefix + KittyImage(kKittyFirstImageId + k,
-                                        IndexedPngBytes(width, cell_h, row_origin, width, colours_), layout_.columns));
+                                        IndexedPngBytes(width, cell_h, at(k, 0), width, colours_), layout_.columns));
           kitty_prefix.clear();
         }
         break;
       case GraphicsOutput::Iterm2:
         surface.SendAfterUpdate(
-            layout_.row + r0, layout_.column,
-            Iterm2Image(IndexedPngBytes(band_w, band_h, origin, width, colours_), layout_.columns, r - r0));
+            layout_.row + rect.row0, layout_.column,
+            Iterm2Image(IndexedPngBytes(width, (rect.row1 - rect.row0) * cell_h, at(rect.row0, 0), width, colours_),
+                        layout_.columns, rect.row1 - rect.row0));
         break;
       case GraphicsOutput::Symbols:
         break;

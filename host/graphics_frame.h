@@ -34,10 +34,12 @@ bool AnswerHasSixel(const std::vector<int>& parameters);
 // Shows the machine's visual graphics page on a GraphicsSurface: decides the
 // output once (the environment's capabilities, then the terminal's device
 // attributes), fits the picture into the surface's area, and sends only what
-// differs from the last frame it sent: symbol cells one by one, images as
-// bands of the cell rows that changed (for sixel cut to the changed
-// columns, and in tiles of at most kSixelMaxSidePx). After Invalidate everything is sent again. Cells of the area
-// outside the picture, and under an image, are black blanks.
+// differs from the last frame it sent: symbol cells one by one, sixel
+// images of the changed cells row by row (rows changed alike as one image,
+// in tiles of at most kSixelMaxSidePx), kitty images of each changed row,
+// iTerm2 images of each band of changed rows. After Invalidate everything
+// is sent again. Cells of the area outside the picture, and under an image,
+// are black blanks.
 class PagePresenter final : public GraphicsPresenter {
  public:
   // ask_terminal: whether to ask the terminal for sixel when the environment
@@ -46,17 +48,32 @@ class PagePresenter final : public GraphicsPresenter {
   void Present(const pc::Machine& machine, GraphicsSurface& surface) override;
   void Invalidate() override;
 
+  // Symbols: a cell as the surface holds it.
+  struct ShownCell {
+    char32_t symbol = 0;
+    pc::Rgb fg, bg;
+    bool operator==(const ShownCell&) const = default;
+  };
+
   // Known after the first Present.
   GraphicsOutput output() const { return output_; }
   // Frames in which something was sent.
   std::uint64_t encodings() const { return encodings_; }
   // Cells (symbols) or cell rows (images) encoded by the last frame.
   std::size_t last_encoded() const { return last_encoded_; }
+  // Images: the picture as scaled, its layout, and the rectangles of cells
+  // the last frame encoded from it (for measuring the encoders alone).
+  const std::vector<std::uint8_t>& picture() const { return picture_; }
+  const PictureLayout& layout() const { return layout_; }
+  const std::vector<CellRect>& last_rects() const { return last_rects_; }
 
  private:
   void DecideOutput(GraphicsSurface& surface);
   void PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full);
   void PresentImage(GraphicsSurface& surface, bool full);
+  // The changed cells as rectangles to encode, row by row; rows_whole: each
+  // changed row whole.
+  std::vector<CellRect> ChangedRects(bool rows_whole) const;
   void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
   // Cells whose source pixels differ between page and sent_.
   void MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before);
@@ -91,14 +108,9 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<int> row_lo_, row_hi_;        // per page row
   PageScaler scaler_;
   std::vector<std::uint8_t> picture_;  // the scaled picture
-  // Symbols: the cells as the surface holds them, and the text of the
-  // frame sent.
-  struct ShownCell {
-    char32_t symbol = 0;
-    pc::Rgb fg, bg;
-    bool operator==(const ShownCell&) const = default;
-  };
+  std::vector<CellRect> last_rects_;
   std::vector<ShownCell> shown_;
+  pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
   TextPlacement sent_text_;
   SixelEncoder sixel_;
 };

@@ -30,7 +30,8 @@ struct Terminal : host::GraphicsSurface {
   struct Cell {
     char32_t symbol = U'?';
     pc::Rgb fg{1, 2, 3}, bg{1, 2, 3};
-    bool operator==(const Cell&) const = default;
+    // A blank's foreground does not show.
+    bool operator==(const Cell& o) const { return symbol == o.symbol && bg == o.bg && (symbol == U' ' || fg == o.fg); }
   };
   std::vector<Cell> cells = std::vector<Cell>(200 * 60);
   // The terminal's pixels under the cells, as the nearest palette index
@@ -87,7 +88,10 @@ struct Terminal : host::GraphicsSurface {
     std::string copy = bytes;
     ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
                                                static_cast<int>(copy.size()), &px, &w, &h, &colours, &n, nullptr)));
+    // An image defines the colours it uses; the others keep the decoder's
+    // defaults and must not be used.
     std::array<int, 256> index{};
+    std::array<bool, 256> defined{};
     for (int i = 0; i < n; ++i) {
       const pc::Rgb c{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]};
       int best = 0;
@@ -95,14 +99,16 @@ struct Terminal : host::GraphicsSurface {
         if (host::SquaredDistance(c, palette[static_cast<std::size_t>(k)]) <
             host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]))
           best = k;
-      EXPECT_LE(host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]), 3 * 2 * 2)
-          << "sixel colour " << i << " is no palette colour";
+      defined[static_cast<std::size_t>(i)] =
+          host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]) <= 3 * 2 * 2;
       index[static_cast<std::size_t>(i)] = best;
     }
     for (int y = 0; y < pv && y < h; ++y)
-      for (int x = 0; x < ph && x < w; ++x)
-        Pixel(column * cell_w + x, row * cell_h + y) =
-            static_cast<std::uint8_t>(index[px[static_cast<std::size_t>(y * w + x)]]);
+      for (int x = 0; x < ph && x < w; ++x) {
+        const unsigned char i = px[static_cast<std::size_t>(y * w + x)];
+        ASSERT_TRUE(defined[i]) << "sixel colour " << int{i} << " is no palette colour";
+        Pixel(column * cell_w + x, row * cell_h + y) = static_cast<std::uint8_t>(index[i]);
+      }
     std::free(px);
     std::free(colours);
   }
@@ -376,8 +382,10 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
         for (int r = 0; r < l.rows; ++r)
           for (int col = 0; col < l.columns; ++col) {
             const Terminal::Cell& cell = t.at(l.row + r, l.column + col);
-            for (const pc::Rgb colour : {cell.fg, cell.bg})
-              ASSERT_TRUE(colour == paper || colour == ink) << r << "," << col;
+            ASSERT_TRUE(cell.bg == paper || cell.bg == ink) << r << "," << col;
+            if (cell.symbol != U' ') {
+              ASSERT_TRUE(cell.fg == paper || cell.fg == ink) << r << "," << col;
+            }
             if (cell.symbol != U' ' && (cell.fg == ink || cell.bg == ink)) {
               ++ink_cells;
               rows_with_ink[static_cast<std::size_t>(r)] = 1;
