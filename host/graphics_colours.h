@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/terminal_colour.h"
 #include "pc/machine.h"
@@ -18,32 +19,42 @@ std::array<pc::Rgb, 16> PaletteColours(const std::array<std::uint8_t, 16>& regis
 // registers of one colour are one colour on the screen.
 std::array<std::uint8_t, 16> SameColours(const std::array<pc::Rgb, 16>& colours);
 
-// The 16 ANSI colours as terminals show them by default (xterm's: colour 3
-// is a dark yellow, not the PC's brown).
-inline constexpr std::array<pc::Rgb, 16> kTerminalAnsiColours = {{
-    {0x00, 0x00, 0x00},
-    {0xCD, 0x00, 0x00},
-    {0x00, 0xCD, 0x00},
-    {0xCD, 0xCD, 0x00},
-    {0x00, 0x00, 0xEE},
-    {0xCD, 0x00, 0xCD},
-    {0x00, 0xCD, 0xCD},
-    {0xE5, 0xE5, 0xE5},
-    {0x7F, 0x7F, 0x7F},
-    {0xFF, 0x00, 0x00},
-    {0x00, 0xFF, 0x00},
-    {0xFF, 0xFF, 0x00},
-    {0x5C, 0x5C, 0xFF},
-    {0xFF, 0x00, 0xFF},
-    {0x00, 0xFF, 0xFF},
-    {0xFF, 0xFF, 0xFF},
-}};
-// Symbol cells on a terminal of 16 or 8 colours (which never changes its
-// palette) show each register as one fixed terminal colour, the nearest in
-// looks of its first 16 or 8 ANSI colours, foreground and background alike.
+// How often palette registers meet on a page of 640 x 350 indices: for
+// each pair the neighbouring pixels (across and down) of the one and the
+// other, and each register's pixels.
+struct Meetings {
+  std::array<std::uint32_t, 256> pairs{};  // [a * 16 + b], a < b
+  std::array<std::uint32_t, 16> pixels{};
+  std::uint32_t Between(int a, int b) const {
+    return a < b ? pairs[static_cast<std::size_t>(a * 16 + b)] : pairs[static_cast<std::size_t>(b * 16 + a)];
+  }
+};
+Meetings CountMeetings(const std::vector<std::uint8_t>& page);
+
+// The ANSI colour (0..7 or 0..15) each register shows on a terminal of 8
+// or 16 colours (which never changes its palette). Where the page is known,
+// the choice keeps every ink visible against what it meets: registers of
+// different colours that meet get terminal colours clearly apart in the
+// terminal's default palette (so where white lines lie on light grey, or
+// light cyan on cyan, one of the two takes another hue), as many meetings
+// as can be; among the choices that show as much, the nearest colours in
+// looks. Registers of one colour get one terminal colour. Without a page,
+// or where nothing meets, each register is its nearest colour. `previous`
+// is kept when it shows as much as the new choice would (the page does not
+// change its colours at every step). Other depths: all zero.
+std::array<std::uint8_t, 16> TerminalColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth,
+                                                const Meetings* meetings = nullptr,
+                                                const std::array<std::uint8_t, 16>* previous = nullptr);
+// Symbol cells on a terminal of 16 or 8 colours show each register as
+// the terminal colour chosen for it, foreground and background alike.
 // ShownColoursFor gives what the terminal shows; CellColoursFor the colour
 // to hand the screen library, which it sends as exactly that ANSI colour.
 // True-colour and 256-colour terminals get the registers' own colours.
+std::array<pc::Rgb, 16> ShownColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth,
+                                        const std::array<std::uint8_t, 16>& chosen);
+std::array<pc::Rgb, 16> CellColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth,
+                                       const std::array<std::uint8_t, 16>& chosen);
+// The same with each register its nearest colour.
 std::array<pc::Rgb, 16> ShownColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth);
 std::array<pc::Rgb, 16> CellColoursFor(const std::array<pc::Rgb, 16>& colours, ColourDepth depth);
 

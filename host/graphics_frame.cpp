@@ -136,19 +136,28 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   const std::uint64_t generation = graphics->PageGeneration(visual);
 
   const ColourDepth depth = surface.Depth();
-  const bool full = invalid_ || !sent_valid_ || !(layout == sent_layout_) || palette != sent_palette_ ||
-                    area_columns != sent_columns_ || area_rows != sent_rows_ || depth != sent_depth_;
+  bool full = invalid_ || !sent_valid_ || !(layout == sent_layout_) || palette != sent_palette_ ||
+              area_columns != sent_columns_ || area_rows != sent_rows_ || depth != sent_depth_;
   if (!full && generation == sent_generation_ && visual == sent_visual_) {
     last_encoded_ = 0;
     return;  // the page the terminal shows
+  }
+  // On 8 and 16 colours the terminal colours are chosen for the page, to
+  // keep what meets apart; a new choice shows everything again.
+  std::array<std::uint8_t, 16> chosen{};
+  if (output_ == GraphicsOutput::Symbols && (depth == ColourDepth::Eight || depth == ColourDepth::Sixteen)) {
+    const auto pixels = graphics->PagePixels(visual);
+    const Meetings meetings = CountMeetings(std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+    chosen = TerminalColoursFor(PaletteColours(palette), depth, &meetings, full ? nullptr : &sent_chosen_);
+    if (chosen != sent_chosen_) full = true;
   }
   layout_ = layout;
   if (full) {
     colours_ = PaletteColours(palette);
     if (output_ == GraphicsOutput::Symbols) {
       // Cells in the terminal's colours: registers it shows alike are one.
-      cell_colours_ = CellColoursFor(colours_, depth);
-      same_ = SameColours(ShownColoursFor(colours_, depth));
+      cell_colours_ = CellColoursFor(colours_, depth, chosen);
+      same_ = SameColours(ShownColoursFor(colours_, depth, chosen));
     } else {
       cell_colours_ = colours_;
       same_ = SameColours(colours_);
@@ -175,6 +184,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   sent_columns_ = area_columns;
   sent_rows_ = area_rows;
   sent_depth_ = depth;
+  sent_chosen_ = chosen;
   sent_generation_ = generation;
   sent_visual_ = visual;
   invalid_ = false;

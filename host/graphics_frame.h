@@ -95,6 +95,7 @@ class PagePresenter final : public GraphicsPresenter {
   PictureLayout sent_layout_;
   int sent_columns_ = 0, sent_rows_ = 0;
   ColourDepth sent_depth_ = ColourDepth::Direct;
+  std::array<std::uint8_t, 16> sent_chosen_{};  // terminal colours on 8 and 16
   std::uint64_t sent_generation_ = 0;
   int sent_visual_ = -1;
 

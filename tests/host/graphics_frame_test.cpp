@@ -390,4 +390,67 @@ TEST(TerminalColours, EightAndSixteenColourTerminalsShowEachRegisterAsOneFixedNe
   EXPECT_EQ(host::ShownColoursFor(colours, host::ColourDepth::Palette256), colours);
 }
 
+// On 8 and 16 colours the terminal colours are chosen for the page: every
+// pair of registers that meets is clearly apart in xterm's palette where
+// any choice allows it, large areas keep their nearest colour, and pairs
+// the nearest colours show apart are left alone.
+TEST(TerminalColours, APageKeepsWhatMeetsApartOnFewColours) {
+  const auto colours = host::PaletteColours(pc::kDefaultPalette);
+  struct Part {
+    int x0, y0, x1, y1;  // inclusive
+    std::uint8_t colour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;  // drawn in order over black
+    int panel;                // the register of the largest area
+  };
+  const Case cases[] = {
+      {"white lines on the light grey panel",
+       {{0, 0, 639, 199, 7}, {10, 100, 600, 100, 15}, {300, 10, 300, 190, 15}},
+       7},
+      {"light cyan on cyan", {{0, 0, 639, 349, 3}, {20, 20, 300, 27, 11}}, 3},
+      {"yellow and light cyan on blue, light red too",
+       {{0, 0, 639, 349, 1}, {10, 10, 200, 17, 14}, {10, 30, 200, 37, 11}, {10, 50, 200, 57, 12}},
+       1},
+      {"the graphics bar: a light grey highlight with blue text beside white labels on blue",
+       {{0, 0, 639, 349, 1},
+        {0, 330, 639, 349, 1},
+        {100, 332, 180, 346, 7},
+        {110, 335, 170, 342, 1},
+        {200, 335, 260, 342, 15},
+        {300, 335, 360, 342, 15}},
+       1},
+  };
+  for (const host::ColourDepth depth : {host::ColourDepth::Eight, host::ColourDepth::Sixteen}) {
+    const int count = depth == host::ColourDepth::Eight ? 8 : 16;
+    for (const Case& c : cases) {
+      Page page(host::kPageWidthPx, host::kPageHeightPx, 0);
+      for (const Part& p : c.parts)
+        for (int y = p.y0; y <= p.y1; ++y)
+          for (int x = p.x0; x <= p.x1; ++x) page.at(x, y) = p.colour;
+      const host::Meetings m = host::CountMeetings(page.px);
+      const auto chosen = host::TerminalColoursFor(colours, depth, &m);
+      const auto nearest = host::TerminalColoursFor(colours, depth);
+      for (int a = 0; a < 16; ++a) {
+        EXPECT_LT(chosen[static_cast<std::size_t>(a)], count);
+        for (int b = a + 1; b < 16; ++b) {
+          if (m.Between(a, b) == 0) continue;
+          EXPECT_TRUE(host::AnsiApart(chosen[static_cast<std::size_t>(a)], chosen[static_cast<std::size_t>(b)]))
+              << c.name << " on " << count << " colours: registers " << a << " and " << b << " shown as "
+              << int{chosen[static_cast<std::size_t>(a)]} << " and " << int{chosen[static_cast<std::size_t>(b)]};
+        }
+      }
+      EXPECT_EQ(chosen[static_cast<std::size_t>(c.panel)], nearest[static_cast<std::size_t>(c.panel)])
+          << c.name << " on " << count << " colours: the panel keeps its colour";
+    }
+  }
+  // Where the nearest colours keep everything apart, they stay.
+  Page page(host::kPageWidthPx, host::kPageHeightPx, 1);
+  for (int x = 0; x < 640; ++x) page.at(x, 100) = 14;
+  const host::Meetings m = host::CountMeetings(page.px);
+  EXPECT_EQ(host::TerminalColoursFor(colours, host::ColourDepth::Eight, &m),
+            host::TerminalColoursFor(colours, host::ColourDepth::Eight));
+}
+
 }  // namespace

@@ -259,7 +259,11 @@ TEST_F(Lesson, AnEightColourTerminalGetsEachRegisterInOneOfItsColours) {
   t.depth = host::ColourDepth::Eight;
   host::PagePresenter presenter({});
   presenter.Present(machine, t);
-  const auto want = host::CellColoursFor(host::PaletteColours(pc::kDefaultPalette), t.depth);
+  // The colours chosen for this page: what meets stays apart.
+  const auto colours = host::PaletteColours(pc::kDefaultPalette);
+  const auto pixels = g.PagePixels(1);
+  const host::Meetings meetings = host::CountMeetings(std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+  const auto want = host::CellColoursFor(colours, t.depth, host::TerminalColoursFor(colours, t.depth, &meetings));
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.columns; ++c)
       for (const pc::Rgb colour : {t.at(r, c).fg, t.at(r, c).bg})
