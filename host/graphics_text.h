@@ -11,11 +11,19 @@
 namespace host {
 
 // Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
-// cells. A run takes one cell per character, its blanks included, from the
-// cell nearest its left edge, in the cell row that holds most of its glyph
-// pixels. A character may go into a cell that is free or holds a blank of
-// an earlier run; a run that would put a character over one of an earlier
-// run, or past the picture's edge, stays symbols.
+// cells, so that every line reads. A run takes one cell per character, its
+// blanks included, from the cell nearest its left edge (a line centred on
+// the page: centred), moved inside the picture where it would reach past
+// its edge, in the cell row that holds most of its glyph pixels. A
+// character may go into a cell that is free or holds a blank of an earlier
+// run. When that row has no room (an earlier run's characters are there),
+// the run goes to the nearest row that has; the symbols there give way. A
+// run drawn over or right after an earlier one in the same pixel rows (a
+// subscript after its letter or in the blanks of the line above) goes into
+// that run's row, beside its characters as on the page; a line just below the line placed before it
+// takes the row after that one where this is near its own, so that no
+// blank rows open inside a paragraph. Only a run for which no row has room
+// stays symbols.
 struct TextPlacement {
   std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
   std::vector<std::uint8_t> colour;  // per cell: the character's colour

@@ -295,32 +295,57 @@ TEST(PlaceTextRuns, ACharacterPerCellFromTheNearestCellInTheRowOfMostPixels) {
   EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
 }
 
-TEST(PlaceTextRuns, ASubscriptFillsABlankOfTheRunAboveItButNeverOneOfItsCharacters) {
-  // "r" with a subscript "p" drawn 3 pixels lower in the blank after it.
-  const std::vector<pc::TextRun> runs = {MakeRun(400, 100, 14, "r  = a*(1 - e)"), MakeRun(408, 103, 14, "p"),
-                                         // A line 8 pixels below the first falls in its row too and
-                                         // would cover its characters: it stays symbols.
+TEST(PlaceTextRuns, ASubscriptStaysWithItsLetterAndALineWithoutRoomMovesToTheNearestFreeRow) {
+  const std::vector<pc::TextRun> runs = {// "r" with a subscript "p" drawn 3 pixels lower in the blank after it.
+                                         MakeRun(400, 100, 14, "r  = a*(1 - e)"), MakeRun(408, 103, 14, "p"),
+                                         // A line 8 pixels below the first falls in its row too: it moves
+                                         // to the nearest row with room, the one below.
                                          MakeRun(400, 106, 14, "second line"),
-                                         // Past the right edge: symbols.
-                                         MakeRun(600, 200, 14, "ABCDEF")};
+                                         // Past the right edge: moved inside.
+                                         MakeRun(600, 200, 14, "ABCDEF"),
+                                         // "v" with its subscript "p" drawn 4 pixels lower right after it,
+                                         // where the cell rows part: the subscript follows its letter.
+                                         MakeRun(100, 150, 15, "v"), MakeRun(108, 158, 15, "p")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
   EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp = a*(1 - e)");
-  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(RowText(p, 80, 14, 74, 6), "......");
+  EXPECT_EQ(RowText(p, 80, 8, 50, 11), "second line");
+  EXPECT_EQ(RowText(p, 80, 14, 74, 6), "ABCDEF");
+  int v_row = -1;
+  for (int r = 0; r < 25; ++r)
+    if (p.symbol[static_cast<std::size_t>(r * 80 + 13)] == U'v') v_row = r;
+  ASSERT_GE(v_row, 0);
+  EXPECT_EQ(RowText(p, 80, v_row, 12, 3), ".vp");
+  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST(PlaceTextRuns, FromFiftyRowsLinesTenPixelsApartEachHaveTheirRow) {
+TEST(PlaceTextRuns, EveryLineOfAParagraphHasARowOfItsOwnInOrderWithoutGaps) {
   std::vector<pc::TextRun> runs;
   for (int y = 208; y < 340; y += 10) runs.push_back(MakeRun(16, y, 11, "explanation line"));
-  for (const int rows : {50, 60}) {
-    const host::TextPlacement p = host::PlaceTextRuns(runs, 133, rows);
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{133, 50}, std::pair{160, 60}}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, columns, rows);
     EXPECT_EQ(p.shown.size(), runs.size()) << rows << " rows";
+    std::vector<int> used;
+    for (int r = 0; r < rows; ++r)
+      if (p.symbol[static_cast<std::size_t>(r * columns) + static_cast<std::size_t>(2 * columns / 80 + 1)] == U'x')
+        used.push_back(r);
+    ASSERT_EQ(used.size(), runs.size()) << rows << " rows";
+    EXPECT_EQ(used.back() - used.front() + 1, static_cast<int>(runs.size())) << rows << " rows: no blank rows inside";
   }
-  // At 25 rows (14 pixels) some of them must give way.
-  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_LT(p.shown.size(), runs.size());
-  EXPECT_GE(p.shown.size(), runs.size() / 2);
-  EXPECT_EQ(p.shown.front(), 0u) << "the run drawn first stays text";
+}
+
+TEST(PlaceTextRuns, ALineCentredOnThePageStaysCentred) {
+  // "Hit Any Key to Continue..." centred on x 320, 26 characters.
+  const std::vector<pc::TextRun> runs = {MakeRun(320 - 13 * 8, 280, 11, "Hit Any Key to Continue...")};
+  for (const int columns : {80, 133, 160}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, columns, 50);
+    int first = -1, last = -1;
+    for (int c = 0; c < columns; ++c) {
+      if (p.symbol[static_cast<std::size_t>(40 * columns + c)] == 0) continue;
+      if (first < 0) first = c;
+      last = c;
+    }
+    EXPECT_LE(std::abs(first - (columns - 1 - last)), 1) << columns << " columns: " << first << ".." << last;
+  }
 }
 
 TEST(PlaceTextRuns, GlyphsShowAsTheirCharacters) {
