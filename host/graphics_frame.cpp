@@ -173,8 +173,34 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   if (output_ == GraphicsOutput::Symbols) {
     PresentSymbols(*graphics, surface, full);
   } else {
-    if (!full) MarkChangedCells(page_, sent_);
+    // An image smaller than the page loses pixel columns or rows, and the
+    // 8 x 8 text with them: the text goes as the terminal's own characters
+    // over the picture, its glyphs left out of the image.
+    const bool overlay = layout_.width_px < kPageWidthPx || layout_.height_px < kPageHeightPx;
+    TextPlacement text;
+    if (overlay) {
+      const auto& runs = graphics->TextRuns(visual);
+      // Laid out over the whole width as in symbols mode, a character a
+      // cell (the characters are wider than the page's where the image is
+      // narrower), centred on the picture.
+      text = PlaceTextRuns(runs, area_columns, layout_.rows);
+      EraseGlyphs(page_, runs, text.shown);
+    }
+    if (!full) {
+      MarkChangedCells(page_, sent_);
+      // Where a character was and is no more, the image shows again.
+      if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
+        for (int r = 0; r < layout_.rows; ++r)
+          for (int c = layout_.column; c < layout_.column + layout_.columns; ++c) {
+            const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
+            if (sent_text_.symbol[i] != 0 && text.symbol[i] != sent_text_.symbol[i])
+              changed_[static_cast<std::size_t>(r * layout_.columns + c - layout_.column)] = 1;
+          }
+      }
+    }
     PresentImage(surface, full);
+    if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
+    sent_text_ = std::move(text);
   }
   if (last_encoded_ > 0) ++encodings_;
   sent_.swap(page_);
@@ -297,6 +323,96 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
     return std::tie(x.row0, x.column0) < std::tie(y.row0, y.column0);
   });
   return done;
+}
+
+namespace {
+
+// SGR parameters of a colour as foreground or background, the nearest of
+// the 256-colour palette's fixed colours: the terminals that show images
+// take those whatever TERM says (not all take 24-bit colour), and they lie
+// within a few steps of the picture's colours.
+std::string SgrColour(pc::Rgb c, bool foreground) {
+  return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(Nearest256(c));
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
+  // Rows whose image was sent again (it covers their characters) or whose
+  // text changed get their characters again, after the images, with the
+  // cursor and colours saved and restored around them (the screen library
+  // keeps its own idea of both).
+  std::vector<bool> row_due(static_cast<std::size_t>(layout_.rows), full);
+  for (const CellRect& rect : last_rects_)
+    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = true;
+  const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
+  for (int r = 0; r < layout_.rows; ++r) {
+    for (int c = 0; c < area_columns && !row_due[static_cast<std::size_t>(r)] && !text.symbol.empty(); ++c) {
+      const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
+      if (!had || text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i])
+        row_due[static_cast<std::size_t>(r)] = true;
+    }
+  }
+  const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
+  auto paper = [&](int r, int c) {
+    if (c < layout_.column || c >= layout_.column + layout_.columns) return kBlack;
+    std::array<int, 16> count{};
+    const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
+    for (int y = 0; y < cell_h; ++y)
+      for (int x = 0; x < cell_w; ++x)
+        ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x0 + x)] &
+                15];
+    return colours_[static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin())];
+  };
+  // A character shown now, or one shown before that is gone (under a kitty
+  // image, which lies under the text, a blank takes its place).
+  auto due = [&](std::size_t i) {
+    const bool now = !text.symbol.empty() && text.symbol[i] != 0;
+    return now || (had && sent_text_.symbol[i] != 0 && output_ == GraphicsOutput::Kitty);
+  };
+  for (int r = 0; r < layout_.rows; ++r) {
+    if (!row_due[static_cast<std::size_t>(r)]) continue;
+    int c = 0;
+    while (c < area_columns) {
+      if (!due(static_cast<std::size_t>(r * area_columns + c))) {
+        ++c;
+        continue;
+      }
+      std::string bytes =
+          "\x1b"
+          "7";
+      const int start = c;
+      for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
+        const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
+        const bool here = !text.symbol.empty() && text.symbol[k] != 0;
+        const pc::Rgb fg = here ? colours_[text.colour[k] & 15] : kBlack;
+        // Under a kitty image, which lies beneath the text, the terminal's
+        // own background lets the picture show; over sixel the cell takes
+        // the picture's colour there.
+        bytes += "\x1b[0;" + SgrColour(fg, true) +
+                 (output_ == GraphicsOutput::Kitty ? std::string(";49") : ";" + SgrColour(paper(r, c), false)) + "m";
+        AppendUtf8(bytes, here ? text.symbol[k] : U' ');
+      }
+      bytes +=
+          "\x1b"
+          "8";
+      surface.SendAfterUpdate(layout_.row + r, start, std::move(bytes));
+    }
+  }
 }
 
 void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {

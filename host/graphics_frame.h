@@ -71,6 +71,8 @@ class PagePresenter final : public GraphicsPresenter {
   void DecideOutput(GraphicsSurface& surface);
   void PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full);
   void PresentImage(GraphicsSurface& surface, bool full);
+  // The page's text as characters over an image (rows of area_columns).
+  void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
   // The changed cells as rectangles to encode, row by row; rows_whole: each
   // changed row whole.
   std::vector<CellRect> ChangedRects(bool rows_whole) const;

@@ -11,7 +11,7 @@ std::string KittyImage(int id, const std::string& png, int columns) {
   for (std::size_t at = 0; at < data.size() || at == 0; at += kChunk) {
     const bool last = at + kChunk >= data.size();
     out += "\x1b_G";
-    if (at == 0) out += "a=T,f=100,q=2,C=1,i=" + std::to_string(id) + ",c=" + std::to_string(columns) + ",r=1,";
+    if (at == 0) out += "a=T,f=100,q=2,C=1,z=-1,i=" + std::to_string(id) + ",c=" + std::to_string(columns) + ",r=1,";
     out += last ? "m=0;" : "m=1;";
     out.append(data, at, kChunk);
     out += "\x1b\\";
