@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pc/graphics.h"
@@ -30,6 +31,8 @@ struct TextPlacement {
   std::vector<std::size_t> shown;    // indices of the runs shown as text
 };
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+// Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).
+void AppendUtf8(std::string& out, char32_t c);
 // What a terminal shows for one character of a run.
 char32_t RunCharacter(const pc::TextRunChar& c);
 // Paints the glyph pixels of the given runs in the colour that most of the

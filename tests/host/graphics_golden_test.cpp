@@ -16,19 +16,6 @@ namespace {
 
 std::string GoldenDir() { return std::string(OT_TEST_DATA) + "/host/golden"; }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Records what the presenter draws: cells, and the images with where they go.
 struct Recorder : host::GraphicsSurface {
   int columns = 80, rows = 25, cell_w = 9, cell_h = 18;
@@ -65,7 +52,7 @@ struct Recorder : host::GraphicsSurface {
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         const Cell& cell = cells[static_cast<std::size_t>(r * columns + c)];
-        AppendUtf8(text, cell.symbol);
+        host::AppendUtf8(text, cell.symbol);
         fg += digit(cell.fg);
         bg += digit(cell.bg);
       }
