@@ -121,15 +121,19 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     const int n = run.scale;
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
-    // The cell row with most of the glyph pixels.
+    // The cell row with most of the glyph pixels of the runs drawn on the
+    // same pixel rows (a label, its value and its unit stay on one row).
     std::fill(weight.begin(), weight.end(), 0);
-    for (const pc::TextRunChar& c : run.chars) {
-      for (int row = 0; row < 8; ++row) {
-        const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
-        for (int a = 0; a < n; ++a) {
-          const int y = run.top + row * n + a;
-          const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-          weight[static_cast<std::size_t>(r)] += bits * n;
+    for (const pc::TextRun& other : runs) {
+      if (other.top != run.top || other.scale != n) continue;
+      for (const pc::TextRunChar& c : other.chars) {
+        for (int row = 0; row < 8; ++row) {
+          const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
+          for (int a = 0; a < n; ++a) {
+            const int y = run.top + row * n + a;
+            const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+            weight[static_cast<std::size_t>(r)] += bits * n;
+          }
         }
       }
     }

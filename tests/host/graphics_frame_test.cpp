@@ -333,6 +333,26 @@ TEST(PlaceTextRuns, EveryLineOfAParagraphHasARowOfItsOwnInOrderWithoutGaps) {
   }
 }
 
+TEST(PlaceTextRuns, RunsOnTheSamePixelRowsShareACellRow) {
+  // A label, its value and its unit drawn apart on the same pixel rows
+  // 59..66, which two cell rows of 7 pixels share at 50 rows: "~" has its
+  // pixels in the upper one, "_" and "." in the lower.
+  const std::vector<pc::TextRun> runs = {MakeRun(456, 59, 11, "~"), MakeRun(480, 59, 15, "  ...._"),
+                                         MakeRun(584, 59, 11, "__")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 133, 50);
+  std::vector<int> rows_of(3, -1);
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 133; ++c) {
+      const char32_t s = p.symbol[static_cast<std::size_t>(r * 133 + c)];
+      if (s == U'~') rows_of[0] = r;
+      if (s == U'.') rows_of[1] = r;
+      if (s == U'_' && c > 115) rows_of[2] = r;
+    }
+  EXPECT_NE(rows_of[0], -1);
+  EXPECT_EQ(rows_of[1], rows_of[0]);
+  EXPECT_EQ(rows_of[2], rows_of[0]);
+}
+
 TEST(PlaceTextRuns, ALineCentredOnThePageStaysCentred) {
   // "Hit Any Key to Continue..." centred on x 320, 26 characters.
   const std::vector<pc::TextRun> runs = {MakeRun(320 - 13 * 8, 280, 11, "Hit Any Key to Continue...")};
