@@ -1,5 +1,6 @@
 #include "host/graphics_symbols.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdlib>
@@ -163,6 +164,44 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
     if (as_paper < best) {
       best = as_paper;
       out = {shape.symbol, static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(ink)};
+    }
+  }
+  // Fine ink that no block or line follows well (a coastline's wiggles):
+  // braille's 2 x 4 dots, ink on paper, where the best line or block misses
+  // the ink by much and the dots show it clearly better. A dot stands for
+  // 4 x 2 samples and is set where two of them are ink.
+  auto extent = [](const std::array<int, 8>& spread) {
+    int first = 8, last = -1;
+    for (int i = 0; i < 8; ++i)
+      if (spread[static_cast<std::size_t>(i)] > 0) {
+        first = std::min(first, i);
+        last = i;
+      }
+    return last - first + 1;
+  };
+  // Straight lines, their corners and crossings keep their line symbols:
+  // only ink spread over three rows and columns with no long straight run.
+  const int longest = std::max(*std::max_element(cell_ink.rows.begin(), cell_ink.rows.end()),
+                               *std::max_element(cell_ink.columns.begin(), cell_ink.columns.end()));
+  const bool curved = extent(cell_ink.rows) >= 3 && extent(cell_ink.columns) >= 3 && longest <= 4;
+  if (curved && cell_ink.total <= 24 && best > 0) {
+    static constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};  // [row][column]
+    unsigned dots = 0;
+    std::uint64_t mask = 0;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 2; ++c) {
+        const std::uint64_t region = Box(2 * r, 2 * r + 1, 4 * c, 4 * c + 3);
+        if (std::popcount(ink_bits & region) >= 2) {
+          dots |= 1u << kDotBit[r][c];
+          mask |= ink_bits & region;  // a dot is small: it stands for the ink it covers
+        }
+      }
+    if (dots != 0 && dots != 0xFF) {
+      // Only where the best line or block misses the ink by much.
+      const int line_cost = best;
+      const int braille = cost(mask);
+      if (line_cost >= 12 && 2 * braille < line_cost)
+        out = {static_cast<char32_t>(0x2800 + dots), static_cast<std::uint8_t>(ink), static_cast<std::uint8_t>(paper)};
     }
   }
   return out;

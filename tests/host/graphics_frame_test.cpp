@@ -212,6 +212,17 @@ TEST(ChooseSymbol, PicksTheShapeAndTwoPaletteColoursThatFitBest) {
   }
 }
 
+TEST(ChooseSymbol, FineWigglesTakeBrailleDotsAndStraightLinesTheirLines) {
+  // A coastline's wiggle through the cell: no block or line follows it; the
+  // dots set are those of the 4 x 2 regions holding two ink samples.
+  const auto wiggle = Samples("........ ..#..... .#.#.... #...#..# .....##. ........ ........ ........");
+  const host::SymbolCell got = host::ChooseSymbol(wiggle.data(), 8);
+  EXPECT_EQ(got, (host::SymbolCell{U'\u2832', 15, 7})) << "got U+" << std::hex << static_cast<unsigned>(got.symbol);
+  // A straight line stays a line, however thin.
+  const auto line = Samples("........ ........ ######## ........ ........ ........ ........ ........");
+  EXPECT_LT(host::ChooseSymbol(line.data(), 8).symbol, U'\u2800');
+}
+
 TEST(ChooseGraphicsOutput, PrefersTrueColourImagesThenSixelThenSymbols) {
   struct Case {
     host::GraphicsCapabilities caps;
