@@ -221,20 +221,25 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
     const int n = run.scale;
     for (std::size_t i = 0; i < run.chars.size(); ++i) {
       const pc::Glyph8x8& g = run.chars[i].glyph;
+      if (BlankGlyph(g)) continue;  // nothing to erase
       const int gx = run.x + static_cast<int>(i) * 8 * n;
       if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
-      auto at = [&](int row, int col) -> std::uint8_t& {
-        return page[static_cast<std::size_t>((run.top + row) * kPageWidthPx + gx + col)];
-      };
-      auto set = [&](int row, int col) { return (g[static_cast<std::size_t>(row / n)] & (0x80 >> (col / n))) != 0; };
+      std::uint8_t* origin = &page[static_cast<std::size_t>(run.top * kPageWidthPx + gx)];
       std::array<int, 16> count{};
-      for (int row = 0; row < 8 * n; ++row)
+      for (int row = 0; row < 8 * n; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+        const std::uint8_t* p = origin + row * kPageWidthPx;
         for (int col = 0; col < 8 * n; ++col)
-          if (!set(row, col)) ++count[at(row, col) & 15];
+          if (!(bits & (0x80u >> (col / n)))) ++count[p[col] & 15];
+      }
       const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-      for (int row = 0; row < 8 * n; ++row)
+      for (int row = 0; row < 8 * n; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+        if (bits == 0) continue;
+        std::uint8_t* p = origin + row * kPageWidthPx;
         for (int col = 0; col < 8 * n; ++col)
-          if (set(row, col)) at(row, col) = fill;
+          if (bits & (0x80u >> (col / n))) p[col] = fill;
+      }
     }
   }
 }
