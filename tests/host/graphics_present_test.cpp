@@ -535,6 +535,13 @@ TEST_F(Lesson, TextReadsOverImagesOfEverySize) {
       for (int x = 0; x < l.width_px; ++x) cyan += t.Pixel(l.column * size.cell_w + x, l.row * size.cell_h + y) == 11;
     if (size.characters) {
       EXPECT_EQ(cyan, 0);
+      // A step sends the new label over the image again.
+      Figure(0.55);
+      presenter.Present(machine, t);
+      const std::vector<std::string> after = TextOverImages(t);
+      EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                              [](const std::string& row) { return row.find("e = 0.55") != std::string::npos; }));
+      Figure(0.5);
     } else {
       EXPECT_GT(cyan, 100);
     }
