@@ -113,6 +113,28 @@ void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, cons
   }
 }
 
+std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
+                                                             const std::vector<std::size_t>& shown, bool full) const {
+  if (full) return shown;
+  // A run's glyph box, a page pixel wider on each side (the scaler looks
+  // at the pixels beside a cell's), in cells, and one cell around.
+  std::vector<std::size_t> near;
+  for (const std::size_t k : shown) {
+    if (k >= runs.size()) continue;
+    const pc::TextRun& run = runs[k];
+    const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
+    const int c0 = std::max(0, column_lo_[px(run.x - 1, kPageWidthPx)] - 1);
+    const int c1 = std::min(layout_.columns - 1, column_hi_[px(run.x + run.Width(), kPageWidthPx)] + 1);
+    const int r0 = std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - 1);
+    const int r1 = std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + 1);
+    bool hit = false;
+    for (int r = r0; r <= r1 && !hit; ++r)
+      for (int c = c0; c <= c1 && !hit; ++c) hit = changed_[static_cast<std::size_t>(r * layout_.columns + c)] != 0;
+    if (hit) near.push_back(k);
+  }
+  return near;
+}
+
 void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int area_rows) {
   const bool symbols = output_ == GraphicsOutput::Symbols;
   for (int r = 0; r < area_rows; ++r)
@@ -178,14 +200,16 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // over the picture, its glyphs left out of the image.
     const bool overlay = layout_.width_px < kPageWidthPx || layout_.height_px < kPageHeightPx;
     TextPlacement text;
+    const std::vector<pc::TextRun>* runs = nullptr;
     if (overlay) {
-      const auto& runs = graphics->TextRuns(visual);
+      runs = &graphics->TextRuns(visual);
       // Laid out over the whole width as in symbols mode, a character a
       // cell (the characters are wider than the page's where the image is
       // narrower), centred on the picture.
-      text = PlaceTextRuns(runs, area_columns, layout_.rows);
-      EraseGlyphs(page_, runs, text.shown);
+      text = PlaceTextRuns(*runs, area_columns, layout_.rows);
     }
+    // The pages compared are the adapter's own; the glyphs are erased
+    // afterwards, only where cells are encoded again.
     if (!full) {
       MarkChangedCells(page_, sent_);
       // Where a character was and is no more, the image shows again.
@@ -198,9 +222,12 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
       }
     }
+    raw_ = page_;
+    if (overlay) EraseGlyphs(page_, *runs, RunsNearChangedCells(*runs, text.shown, full));
     PresentImage(surface, full);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
     sent_text_ = std::move(text);
+    page_.swap(raw_);  // the adapter's page is what the next frame compares with
   }
   if (last_encoded_ > 0) ++encodings_;
   sent_.swap(page_);

@@ -71,6 +71,10 @@ class PagePresenter final : public GraphicsPresenter {
   void DecideOutput(GraphicsSurface& surface);
   void PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full);
   void PresentImage(GraphicsSurface& surface, bool full);
+  // Of the runs shown as text, those whose glyphs lie in or beside a cell
+  // to encode (all on a full frame).
+  std::vector<std::size_t> RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
+                                                const std::vector<std::size_t>& shown, bool full) const;
   // The page's text as characters over an image (rows of area_columns).
   void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
   // The changed cells as rectangles to encode, row by row; rows_whole: each
@@ -106,6 +110,7 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<pc::Rgb, 16> cell_colours_{};  // for symbol cells
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
+  std::vector<std::uint8_t> raw_;           // images: the page before its glyphs were erased
   std::vector<std::uint8_t> changed_;       // per picture cell
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
