@@ -206,7 +206,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
       // Laid out over the whole width as in symbols mode, a character a
       // cell (the characters are wider than the page's where the image is
       // narrower), centred on the picture.
-      text = PlaceTextRuns(*runs, area_columns, layout_.rows);
+      text = placer_.Place(*runs, area_columns, layout_.rows);
     }
     // The pages compared are the adapter's own; the glyphs are erased
     // afterwards, only where cells are encoded again.
@@ -245,7 +245,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
 
 void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full) {
   const auto& runs = graphics.TextRuns(graphics.VisualPage());
-  TextPlacement text = PlaceTextRuns(runs, layout_.columns, layout_.rows);
+  TextPlacement text = placer_.Place(runs, layout_.columns, layout_.rows);
   EraseGlyphs(page_, runs, text.shown);
   const auto columns = static_cast<std::size_t>(layout_.columns);
   const std::size_t cells = changed_.size();

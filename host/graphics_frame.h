@@ -120,6 +120,7 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<ShownCell> shown_;
   pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
   TextPlacement sent_text_;
+  TextPlacer placer_;
   SixelEncoder sixel_;
 };
 

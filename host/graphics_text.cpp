@@ -10,6 +10,31 @@
 
 namespace host {
 
+bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const pc::TextRun& x = a[k];
+    const pc::TextRun& y = b[k];
+    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
+      return false;
+    for (std::size_t i = 0; i < x.chars.size(); ++i)
+      if (x.chars[i].code != y.chars[i].code || x.chars[i].unicode != y.chars[i].unicode ||
+          x.chars[i].glyph != y.chars[i].glyph)
+        return false;
+  }
+  return true;
+}
+
+const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows) {
+  if (columns != columns_ || rows != rows_ || !SameRuns(runs, runs_)) {
+    placement_ = PlaceTextRuns(runs, columns, rows);
+    runs_ = runs;
+    columns_ = columns;
+    rows_ = rows;
+  }
+  return placement_;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

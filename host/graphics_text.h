@@ -31,6 +31,18 @@ struct TextPlacement {
   std::vector<std::size_t> shown;    // indices of the runs shown as text
 };
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+// Whether two lists of runs are the same text in the same places.
+bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b);
+// PlaceTextRuns, computed again only when the runs or the cells changed.
+class TextPlacer {
+ public:
+  const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows);
+
+ private:
+  std::vector<pc::TextRun> runs_;
+  int columns_ = -1, rows_ = -1;
+  TextPlacement placement_;
+};
 // Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).
 void AppendUtf8(std::string& out, char32_t c);
 // What a terminal shows for one character of a run.
