@@ -5,6 +5,10 @@
 // symbols (counted as the escape sequences that would redraw the changed
 // cells), into memory. The lesson screen is the real one: the ellipse screen
 // with the lesson on e (or on the radii) open and waiting in its variation.
+// Sixel steps are measured beside libsixel alone encoding the same changed
+// cells of the same steps (presenter_us and libsixel_us per step, CPU time,
+// and their ratio); symbol steps report their bytes beside the least
+// possible (the changed cells' characters and the cursor moves to them).
 // Run on one core: taskset -c 0 bench_ellipse_step.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +16,7 @@
 #include <string>
 
 #include "bench/lesson_screen.h"
+#include "bench/libsixel_alone.h"
 #include "bench/memory_surface.h"
 #include "host/graphics_frame.h"
 #include "pc/machine.h"
@@ -56,16 +61,35 @@ void StepAndEncode(benchmark::State& state, char lesson, const char* deviceAttri
     return;
   }
   const std::size_t full_bytes = surface.TakeBytes();
+  surface.TakeLeast();
   Walk walk;
-  std::size_t bytes = 0, steps = 0;
+  bench_support::LibsixelAlone libsixel(bench_support::RegisterColours(screen.machine));
+  std::size_t bytes = 0, least = 0, steps = 0;
+  double presenter_s = 0, libsixel_s = 0;
   for (auto _ : state) {
     walk.Step();
+    const double t0 = bench_support::ThreadCpuSeconds();
     presenter.Present(screen.machine, surface);
+    presenter_s += bench_support::ThreadCpuSeconds() - t0;
     bytes += surface.TakeBytes();
+    least += surface.TakeLeast();
     ++steps;
+    if (want == host::GraphicsOutput::Sixel) {
+      state.PauseTiming();
+      libsixel_s += libsixel.EncodeLastFrame(presenter);
+      state.ResumeTiming();
+    }
   }
-  state.counters["bytes_per_step"] = static_cast<double>(bytes) / static_cast<double>(steps);
+  const auto n = static_cast<double>(steps);
+  state.counters["bytes_per_step"] = static_cast<double>(bytes) / n;
   state.counters["full_page_bytes"] = static_cast<double>(full_bytes);
+  state.counters["presenter_us"] = presenter_s * 1e6 / n;
+  if (want == host::GraphicsOutput::Sixel) {
+    state.counters["libsixel_us"] = libsixel_s * 1e6 / n;
+    state.counters["x_libsixel"] = presenter_s / libsixel_s;
+  } else {
+    state.counters["least_bytes"] = static_cast<double>(least) / n;
+  }
   if (presenter.encodings() != steps + 1) state.SkipWithError("a step was not encoded");
 }
 

@@ -3,7 +3,9 @@
 // of a lesson, and every frame after the terminal was cleared or resized),
 // and its parts: scaling the indexed page keeping ink, the sixel encoding of
 // the full picture, and the symbols with the page's text. The page is the
-// real ellipse screen of the tutorial, waiting in the lesson on e.
+// real ellipse screen of the tutorial, waiting in the lesson on e. A sixel
+// repaint is measured beside libsixel alone encoding the same cells
+// (presenter_ms and libsixel_ms, CPU time, and their ratio).
 // Run on one core: taskset -c 0 bench_graphics_present.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "bench/lesson_screen.h"
+#include "bench/libsixel_alone.h"
 #include "bench/memory_surface.h"
 #include "host/graphics_frame.h"
 #include "host/graphics_sixel.h"
@@ -35,13 +38,28 @@ void FullFrame(benchmark::State& state, const char* da1, host::GraphicsOutput wa
     return;
   }
   std::size_t bytes = surface.TakeBytes(), frames = 1;
+  bench_support::LibsixelAlone libsixel(bench_support::RegisterColours(screen.machine));
+  double presenter_s = 0, libsixel_s = 0;
   for (auto _ : state) {
     presenter.Invalidate();
+    const double t0 = bench_support::ThreadCpuSeconds();
     presenter.Present(screen.machine, surface);
+    presenter_s += bench_support::ThreadCpuSeconds() - t0;
     bytes += surface.TakeBytes();
     ++frames;
+    if (want == host::GraphicsOutput::Sixel) {
+      state.PauseTiming();
+      libsixel_s += libsixel.EncodeLastFrame(presenter);
+      state.ResumeTiming();
+    }
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+  const auto n = static_cast<double>(frames - 1);
+  state.counters["presenter_ms"] = presenter_s * 1e3 / n;
+  if (want == host::GraphicsOutput::Sixel) {
+    state.counters["libsixel_ms"] = libsixel_s * 1e3 / n;
+    state.counters["x_libsixel"] = presenter_s / libsixel_s;
+  }
 }
 
 void BM_FullPageSixel(benchmark::State& state) { FullFrame(state, kSixelTerminal, host::GraphicsOutput::Sixel); }

@@ -1,6 +1,8 @@
 // A terminal in memory for the graphics benchmarks: symbol cells become the
-// escape sequences that would draw them (cursor moves, true-colour changes,
-// UTF-8), images are kept; the bytes and cells written are counted.
+// escape sequences that would draw them (cursor moves, true-colour changes
+// of the foreground or background that changed, UTF-8), images are kept;
+// the bytes and cells written are counted, and the least bytes the same
+// cells could take (their characters and the cursor moves to them).
 #pragma once
 
 #include <cstddef>
@@ -10,8 +12,8 @@
 #include <utility>
 
 #include "host/graphics_presenter.h"
+#include "host/graphics_text.h"
 #include "pc/machine.h"
-#include "tests/support/utf8.h"
 
 namespace bench_support {
 
@@ -32,18 +34,25 @@ class MemorySurface final : public host::GraphicsSurface {
   host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
   void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
     char buf[64];
+    const std::size_t before = bytes_.size();
     if (row != row_ || column != column_) {
       bytes_ += std::string(
           buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row + 1, column + 1)));
     }
-    if (!(fg == fg_ && bg == bg_)) {
-      bytes_ +=
-          std::string(buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm",
-                                                                  fg.r, fg.g, fg.b, bg.r, bg.g, bg.b)));
+    least_ += bytes_.size() - before;
+    if (!(fg == fg_)) {
+      bytes_ += std::string(
+          buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[38;2;%d;%d;%dm", fg.r, fg.g, fg.b)));
       fg_ = fg;
+    }
+    if (!(bg == bg_)) {
+      bytes_ += std::string(
+          buf, static_cast<std::size_t>(std::snprintf(buf, sizeof buf, "\x1b[48;2;%d;%d;%dm", bg.r, bg.g, bg.b)));
       bg_ = bg;
     }
-    testing_support::AppendUtf8(bytes_, symbol);
+    const std::size_t glyph = bytes_.size();
+    host::AppendUtf8(bytes_, symbol);
+    least_ += bytes_.size() - glyph;
     row_ = row;
     column_ = column + 1;
     ++cells_;
@@ -60,6 +69,11 @@ class MemorySurface final : public host::GraphicsSurface {
     row_ = column_ = -1;
     return n;
   }
+  std::size_t TakeLeast() {
+    const std::size_t n = least_;
+    least_ = 0;
+    return n;
+  }
   std::size_t TakeCells() {
     const std::size_t n = cells_;
     cells_ = 0;
@@ -70,7 +84,7 @@ class MemorySurface final : public host::GraphicsSurface {
   std::string da1_;
   int columns_, rows_, cell_width_px_, cell_height_px_;
   std::string bytes_;
-  std::size_t cells_ = 0;
+  std::size_t cells_ = 0, least_ = 0;
   int row_ = -1, column_ = -1;
   pc::Rgb fg_{1, 2, 3}, bg_{1, 2, 3};
 };

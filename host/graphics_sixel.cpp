@@ -2,8 +2,11 @@
 
 #include <sixel.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "host/graphics_scale.h"
 
 namespace host {
 
@@ -12,6 +15,44 @@ namespace {
 int Append(char* data, int size, void* priv) {
   static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
   return size;
+}
+
+// libsixel defines all 16 colours at the start of every image; an image of
+// a few changed cells uses two or three. The definitions (#n;2;r;g;b) of
+// colours the image never selects (#n not followed by ;) are left out.
+void DropUnusedColours(std::string& sixel) {
+  auto number = [&](std::size_t& j) {
+    unsigned n = 0;
+    while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9' && n < 1000)
+      n = n * 10 + static_cast<unsigned>(sixel[j++] - '0');
+    return n;
+  };
+  std::array<bool, 1000> used{};
+  std::size_t header_end = std::string::npos;  // the first selection
+  for (std::size_t i = sixel.find('#'); i != std::string::npos; i = sixel.find('#', i + 1)) {
+    std::size_t j = i + 1;
+    const unsigned n = number(j);
+    if (j < sixel.size() && sixel[j] == ';') continue;
+    if (header_end == std::string::npos) header_end = i;
+    if (n < used.size()) used[n] = true;
+  }
+  if (header_end == std::string::npos) return;
+  std::string out;
+  out.reserve(sixel.size());
+  std::size_t i = 0;
+  while (i < header_end) {
+    const std::size_t hash = sixel.find('#', i);
+    if (hash >= header_end) break;
+    out.append(sixel, i, hash - i);
+    std::size_t j = hash + 1;
+    const unsigned n = number(j);
+    std::size_t end = j;
+    while (end < header_end && ((sixel[end] >= '0' && sixel[end] <= '9') || sixel[end] == ';')) ++end;
+    if (n < used.size() && used[n]) out.append(sixel, hash, end - hash);
+    i = end;
+  }
+  out.append(sixel, i, std::string::npos);
+  sixel.swap(out);
 }
 
 }  // namespace
@@ -60,14 +101,11 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
     s.colours = colours;
     s.have_colours = true;
   }
-  // libsixel reads a packed image it may not change; indices above 15 would
-  // name no colour.
+  // libsixel reads a packed image; indices above 15 would name no colour.
   s.copy.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
-  for (int y = 0; y < height_px; ++y) {
-    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(y) * stride_px;
-    std::uint8_t* dst = &s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
-    for (int x = 0; x < width_px; ++x) dst[x] = src[x] & 15;
-  }
+  for (int y = 0; y < height_px; ++y)
+    MaskCopy(&s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)],
+             indices + static_cast<std::ptrdiff_t>(y) * stride_px, static_cast<std::size_t>(width_px));
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
   // Pixels of the last six-pixel band below the image's height stay as the
@@ -75,6 +113,7 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
   static constexpr char kPlain[] = "\x1bPq";
   static constexpr char kKeepBelow[] = "\x1bP0;1q";
   if (s.bytes.compare(0, sizeof kPlain - 1, kPlain) == 0) s.bytes.replace(0, sizeof kPlain - 1, kKeepBelow);
+  DropUnusedColours(s.bytes);
   return s.bytes;
 }
 

@@ -12,6 +12,10 @@
 
 namespace host {
 
+// The largest sixel image side xterm shows by default (its maxGraphicSize);
+// larger pictures go as several images.
+inline constexpr int kSixelMaxSidePx = 1000;
+
 class SixelEncoder {
  public:
   SixelEncoder();

@@ -122,6 +122,36 @@ constexpr int DirectNumber(pc::Rgb c) {
   return n < 8 ? 0x010101 : n;
 }
 
+// The 16 ANSI colours as xterm shows them by default (its colour 3 is a
+// dark yellow, not the PC's brown): what decides on 8- and 16-colour
+// terminals whether two colours can be told apart.
+inline constexpr std::array<pc::Rgb, 16> kTerminalAnsiColours = {{
+    {0x00, 0x00, 0x00},
+    {0xCD, 0x00, 0x00},
+    {0x00, 0xCD, 0x00},
+    {0xCD, 0xCD, 0x00},
+    {0x00, 0x00, 0xEE},
+    {0xCD, 0x00, 0xCD},
+    {0x00, 0xCD, 0xCD},
+    {0xE5, 0xE5, 0xE5},
+    {0x7F, 0x7F, 0x7F},
+    {0xFF, 0x00, 0x00},
+    {0x00, 0xFF, 0x00},
+    {0xFF, 0xFF, 0x00},
+    {0x5C, 0x5C, 0xFF},
+    {0xFF, 0x00, 0xFF},
+    {0x00, 0xFF, 0xFF},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+// Whether ANSI colours a and b (0..15) are clearly apart in that palette:
+// white (255) and light grey (229) are not, nor a bright colour and its
+// normal twin (bright cyan and cyan).
+constexpr bool AnsiApart(int a, int b) {
+  return SquaredDistance(kTerminalAnsiColours[static_cast<std::size_t>(a & 15)],
+                         kTerminalAnsiColours[static_cast<std::size_t>(b & 15)]) >= 100 * 100;
+}
+
 // A colour as the terminal's colour number; bright foregrounds on an
 // eight-colour terminal use bold instead.
 struct TermColour {
@@ -152,6 +182,36 @@ constexpr TermColour BackgroundFor(pc::Rgb c, ColourDepth depth) {
   if (depth == ColourDepth::Eight) return {NearestAnsi(c, 0, 8), false};
   const TermColour t = ForegroundFor(c, depth);
   return {t.number, false};
+}
+
+// The colours of a text cell on the terminal. On 8 and 16 colours a
+// foreground whose terminal colour is not clearly apart from the
+// background's (white on light grey, yellow on brown, light cyan on cyan)
+// becomes the nearest colour that is: the text must stay readable, which
+// comes before nearness.
+struct TermCell {
+  TermColour fg, bg;
+  bool operator==(const TermCell&) const = default;
+};
+constexpr TermCell CellTermColours(pc::Rgb fg, pc::Rgb bg, ColourDepth depth) {
+  TermCell cell{ForegroundFor(fg, depth), BackgroundFor(bg, depth)};
+  if (depth != ColourDepth::Eight && depth != ColourDepth::Sixteen) return cell;
+  const int f = cell.fg.number + (cell.fg.bold ? 8 : 0), b = cell.bg.number;
+  if (f == b || AnsiApart(f, b)) return cell;  // one colour: nothing shows anyway
+  int best = -1;
+  for (int k = 0; k < 16; ++k) {
+    if (!AnsiApart(k, b)) continue;
+    if (best < 0 || SquaredDistance(fg, kTerminalAnsiColours[static_cast<std::size_t>(k)]) <
+                        SquaredDistance(fg, kTerminalAnsiColours[static_cast<std::size_t>(best)]))
+      best = k;
+  }
+  if (best < 0) return cell;
+  if (depth == ColourDepth::Eight) {
+    cell.fg = best >= 8 ? TermColour{best - 8, true} : TermColour{best, false};
+  } else {
+    cell.fg = {best, false};
+  }
+  return cell;
 }
 
 // Brightness for monochrome terminals, which show a cell in reverse video

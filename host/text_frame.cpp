@@ -103,10 +103,9 @@ CellStyle TextFrame::StyleOf(pc::Rgb fg, pc::Rgb bg, TextFrameSink& sink) {
     style.reverse = Luma(bg) > Luma(fg);
     return style;
   }
-  const TermColour f = ForegroundFor(fg, depth_);
-  const TermColour b = BackgroundFor(bg, depth_);
-  style.bold = f.bold;
-  style.pair = pairs_.PairFor(f.number, b.number, sink);
+  const TermCell t = CellTermColours(fg, bg, depth_);
+  style.bold = t.fg.bold;
+  style.pair = pairs_.PairFor(t.fg.number, t.bg.number, sink);
   return style;
 }
 

@@ -16,6 +16,7 @@
 #include "sim/views.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
+#include "ui/graphics_open.h"
 #include "ui/line_editor.h"
 #include "ui/saved.h"
 #include "ui/screen.h"
@@ -26,28 +27,14 @@ namespace {
 constexpr double kMinWarp = 1, kMaxWarp = 100000;
 constexpr std::size_t kTrackLimit = 6000;
 
-pc::GraphicsAdapter& Graphics() {
-  pc::Machine& m = ui::Machine();
-  if (m.Graphics() == nullptr) m.AttachGraphics(std::make_shared<pc::GraphicsAdapter>(m));
-  return *m.Graphics();
-}
+using ui::Graphics;
+using ui::OpenGraphics;
 
 void CloseGraphics() {
   pc::GraphicsAdapter& g = Graphics();
   g.SetActivePage(0);
   g.SetVisualPage(0);
   g.CloseGraph();
-}
-
-bool OpenGraphics() {
-  pc::GraphicsAdapter& g = Graphics();
-  if (g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver()) < 0) ui::Halt(1);
-  int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-  g.InitGraph(driver, mode, "");
-  const int result = g.GraphResult();
-  if (result == pc::grOk) return true;
-  ui::MessageBox("Graphics error: " + pc::GraphicsAdapter::GraphErrorMsg(result));
-  return false;
 }
 
 RunClock& Clock() {

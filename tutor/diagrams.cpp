@@ -133,7 +133,7 @@ void DrawOrbitTrace(int x0, int y0, const OrbitPoints& table) {
 void ShowCoordinateSystemLesson() {
   if (!OpenLessonFrame()) return;
   pc::GraphicsAdapter& g = Graphics();
-  g.PutImage(150, 15, AxesPicture(), pc::PutOp::Copy);
+  PutAxesPicture(150, 15);
   BeginText(g);
   WriteLines(g, kCoordinateText);
   WritePrompt(g, 200);
@@ -144,7 +144,7 @@ void ShowCoordinateSystemLesson() {
 void ShowOrbitDiagram(bool showVectors) {
   if (!OpenLessonFrame()) return;
   pc::GraphicsAdapter& g = Graphics();
-  g.PutImage(10, 15, AxesPicture(), pc::PutOp::Copy);
+  PutAxesPicture(10, 15);
   const OrbitPoints& t = OrbitPointTable();
   DrawOrbitTrace(177, 102, t);
   // The satellite on the sketch.

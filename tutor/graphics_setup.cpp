@@ -41,26 +41,7 @@ constexpr std::array<CreditLine, 9> kCredits = {{
 
 int Nearest(double v) { return static_cast<int>(std::round(v)); }
 
-pc::GraphicsAdapter& Graphics() {
-  pc::Machine& m = ui::Machine();
-  if (m.Graphics() == nullptr) m.AttachGraphics(std::make_shared<pc::GraphicsAdapter>(m));
-  return *m.Graphics();
-}
-
 void WaitForAnyKey() { ui::ReadKey(); }
-
-bool OpenGraphics() {
-  pc::GraphicsAdapter& g = Graphics();
-  if (g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver()) < 0) ui::Halt(1);
-  int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-  g.InitGraph(driver, mode, "");
-  const int result = g.GraphResult();
-  if (result == pc::grOk) return true;
-  // The lesson cannot be shown: say why and let the caller go back to its
-  // menu, which is still on the text screen.
-  ui::MessageBox("Graphics error: " + pc::GraphicsAdapter::GraphErrorMsg(result));
-  return false;
-}
 
 void ShowTitleScreen(std::string_view title) {
   title = title.substr(0, std::min(title.size(), kMaxTitle));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pc/graphics.h"
+#include "ui/graphics_open.h"
 
 namespace tutor {
 
@@ -13,15 +14,10 @@ namespace tutor {
 // coordinate of the lessons goes through it.
 int Nearest(double v);
 
-// The machine's graphics adapter; one is attached on first use when the
-// machine has none.
-pc::GraphicsAdapter& Graphics();
-
-// Registers the built-in driver and enters EGA high resolution. A refused
-// registration ends the program with exit code 1. When the mode cannot be
-// set, shows "Graphics error: ..." in the message box (it waits for a key)
-// and returns false: the caller goes back to its menu without the lesson.
-bool OpenGraphics();
+// The machine's graphics adapter and the opening of graphics, shared with
+// the simulation.
+using ui::Graphics;
+using ui::OpenGraphics;
 
 // The title screen, composed on page 1 and shown when complete; waits for a
 // key and returns in text mode. The title is cut to 30 characters.

@@ -344,9 +344,7 @@ IndexedPicture PaintAxes() {
   cv.ArrowTip(83, 143, -1, 1, 7, 3.5, 12);
   cv.WideLine(211, 89, 262, 111, 10);
   cv.ArrowTip(269, 114, 2.3, 1, 7, 3.5, 10);
-  cv.Letter(152, 2, 'K', 1);
-  cv.Letter(79, 146, 'I', 4);
-  cv.Letter(265, 117, 'J', 2);
+  for (const PictureLetter& l : AxesLetters()) cv.Letter(l.x, l.y, static_cast<std::uint8_t>(l.letter), l.colour);
 
   return cv.Take();
 }
@@ -357,6 +355,20 @@ const std::vector<std::uint8_t>& LogoPicture() {
     return pc::GraphicsAdapter::MakeImage(p.width, p.height, p.pixels);
   }();
   return image;
+}
+
+const std::array<PictureLetter, 3>& AxesLetters() {
+  static constexpr std::array<PictureLetter, 3> kLetters = {{{152, 2, 'K', 1}, {79, 146, 'I', 4}, {265, 117, 'J', 2}}};
+  return kLetters;
+}
+
+void PutAxesPicture(int x, int y) {
+  pc::GraphicsAdapter& g = Graphics();
+  g.PutImage(x, y, AxesPicture(), pc::PutOp::Copy);
+  for (const PictureLetter& l : AxesLetters()) {
+    const auto code = static_cast<std::uint8_t>(l.letter);
+    g.PutGlyph(x + l.x, y + l.y, pc::BitmapFont8x8()[code], l.colour, static_cast<char32_t>(code));
+  }
 }
 
 const std::vector<std::uint8_t>& AxesPicture() {

@@ -29,6 +29,20 @@ struct IndexedPicture {
 IndexedPicture PaintLogo();
 IndexedPicture PaintAxes();
 
+// A letter of the 8 x 8 font a picture carries, the top-left of its cell
+// at (x, y) of the picture.
+struct PictureLetter {
+  int x, y;
+  char letter;
+  std::uint8_t colour;
+};
+// The axes picture's I, J and K.
+const std::array<PictureLetter, 3>& AxesLetters();
+// Puts the axes picture with its top-left at (x, y) of the viewport and
+// declares its letters as text of the page (their pixels stay as they are),
+// so that a terminal without pictures shows them as characters.
+void PutAxesPicture(int x, int y);
+
 // Points k = 0..360 of an orbit of eccentricity 0.5 at true anomaly k
 // degrees, in the oblique view of the axes picture, relative to the orbit's
 // focus, y counted upward.

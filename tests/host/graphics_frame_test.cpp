@@ -212,6 +212,17 @@ TEST(ChooseSymbol, PicksTheShapeAndTwoPaletteColoursThatFitBest) {
   }
 }
 
+TEST(ChooseSymbol, FineWigglesTakeBrailleDotsAndStraightLinesTheirLines) {
+  // A coastline's wiggle through the cell: no block or line follows it; the
+  // dots set are those of the 4 x 2 regions holding two ink samples.
+  const auto wiggle = Samples("........ ..#..... .#.#.... #...#..# .....##. ........ ........ ........");
+  const host::SymbolCell got = host::ChooseSymbol(wiggle.data(), 8);
+  EXPECT_EQ(got, (host::SymbolCell{U'\u2832', 15, 7})) << "got U+" << std::hex << static_cast<unsigned>(got.symbol);
+  // A straight line stays a line, however thin.
+  const auto line = Samples("........ ........ ######## ........ ........ ........ ........ ........");
+  EXPECT_LT(host::ChooseSymbol(line.data(), 8).symbol, U'\u2800');
+}
+
 TEST(ChooseGraphicsOutput, PrefersTrueColourImagesThenSixelThenSymbols) {
   struct Case {
     host::GraphicsCapabilities caps;
@@ -287,32 +298,77 @@ TEST(PlaceTextRuns, ACharacterPerCellFromTheNearestCellInTheRowOfMostPixels) {
   EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
 }
 
-TEST(PlaceTextRuns, ASubscriptFillsABlankOfTheRunAboveItButNeverOneOfItsCharacters) {
-  // "r" with a subscript "p" drawn 3 pixels lower in the blank after it.
-  const std::vector<pc::TextRun> runs = {MakeRun(400, 100, 14, "r  = a*(1 - e)"), MakeRun(408, 103, 14, "p"),
-                                         // A line 8 pixels below the first falls in its row too and
-                                         // would cover its characters: it stays symbols.
+TEST(PlaceTextRuns, ASubscriptStaysWithItsLetterAndALineWithoutRoomMovesToTheNearestFreeRow) {
+  const std::vector<pc::TextRun> runs = {// "r" with a subscript "p" drawn 3 pixels lower in the blank after it.
+                                         MakeRun(400, 100, 14, "r  = a*(1 - e)"), MakeRun(408, 103, 14, "p"),
+                                         // A line 8 pixels below the first falls in its row too: it moves
+                                         // to the nearest row with room, the one below.
                                          MakeRun(400, 106, 14, "second line"),
-                                         // Past the right edge: symbols.
-                                         MakeRun(600, 200, 14, "ABCDEF")};
+                                         // Past the right edge: moved inside.
+                                         MakeRun(600, 200, 14, "ABCDEF"),
+                                         // "v" with its subscript "p" drawn 4 pixels lower right after it,
+                                         // where the cell rows part: the subscript follows its letter.
+                                         MakeRun(100, 150, 15, "v"), MakeRun(108, 158, 15, "p")};
   const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
   EXPECT_EQ(RowText(p, 80, 7, 50, 14), "rp = a*(1 - e)");
-  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(RowText(p, 80, 14, 74, 6), "......");
+  EXPECT_EQ(RowText(p, 80, 8, 50, 11), "second line");
+  EXPECT_EQ(RowText(p, 80, 14, 74, 6), "ABCDEF");
+  int v_row = -1;
+  for (int r = 0; r < 25; ++r)
+    if (p.symbol[static_cast<std::size_t>(r * 80 + 13)] == U'v') v_row = r;
+  ASSERT_GE(v_row, 0);
+  EXPECT_EQ(RowText(p, 80, v_row, 12, 3), ".vp");
+  EXPECT_EQ(p.shown, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
 }
 
-TEST(PlaceTextRuns, FromFiftyRowsLinesTenPixelsApartEachHaveTheirRow) {
+TEST(PlaceTextRuns, EveryLineOfAParagraphHasARowOfItsOwnInOrderWithoutGaps) {
   std::vector<pc::TextRun> runs;
   for (int y = 208; y < 340; y += 10) runs.push_back(MakeRun(16, y, 11, "explanation line"));
-  for (const int rows : {50, 60}) {
-    const host::TextPlacement p = host::PlaceTextRuns(runs, 133, rows);
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{133, 50}, std::pair{160, 60}}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, columns, rows);
     EXPECT_EQ(p.shown.size(), runs.size()) << rows << " rows";
+    std::vector<int> used;
+    for (int r = 0; r < rows; ++r)
+      if (p.symbol[static_cast<std::size_t>(r * columns) + static_cast<std::size_t>(2 * columns / 80 + 1)] == U'x')
+        used.push_back(r);
+    ASSERT_EQ(used.size(), runs.size()) << rows << " rows";
+    EXPECT_EQ(used.back() - used.front() + 1, static_cast<int>(runs.size())) << rows << " rows: no blank rows inside";
   }
-  // At 25 rows (14 pixels) some of them must give way.
-  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 25);
-  EXPECT_LT(p.shown.size(), runs.size());
-  EXPECT_GE(p.shown.size(), runs.size() / 2);
-  EXPECT_EQ(p.shown.front(), 0u) << "the run drawn first stays text";
+}
+
+TEST(PlaceTextRuns, RunsOnTheSamePixelRowsShareACellRow) {
+  // A label, its value and its unit drawn apart on the same pixel rows
+  // 59..66, which two cell rows of 7 pixels share at 50 rows: "~" has its
+  // pixels in the upper one, "_" and "." in the lower.
+  const std::vector<pc::TextRun> runs = {MakeRun(456, 59, 11, "~"), MakeRun(480, 59, 15, "  ...._"),
+                                         MakeRun(584, 59, 11, "__")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 133, 50);
+  std::vector<int> rows_of(3, -1);
+  for (int r = 0; r < 50; ++r)
+    for (int c = 0; c < 133; ++c) {
+      const char32_t s = p.symbol[static_cast<std::size_t>(r * 133 + c)];
+      if (s == U'~') rows_of[0] = r;
+      if (s == U'.') rows_of[1] = r;
+      if (s == U'_' && c > 115) rows_of[2] = r;
+    }
+  EXPECT_NE(rows_of[0], -1);
+  EXPECT_EQ(rows_of[1], rows_of[0]);
+  EXPECT_EQ(rows_of[2], rows_of[0]);
+}
+
+TEST(PlaceTextRuns, ALineCentredOnThePageStaysCentred) {
+  // "Hit Any Key to Continue..." centred on x 320, 26 characters.
+  const std::vector<pc::TextRun> runs = {MakeRun(320 - 13 * 8, 280, 11, "Hit Any Key to Continue...")};
+  for (const int columns : {80, 133, 160}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, columns, 50);
+    int first = -1, last = -1;
+    for (int c = 0; c < columns; ++c) {
+      if (p.symbol[static_cast<std::size_t>(40 * columns + c)] == 0) continue;
+      if (first < 0) first = c;
+      last = c;
+    }
+    EXPECT_LE(std::abs(first - (columns - 1 - last)), 1) << columns << " columns: " << first << ".." << last;
+  }
 }
 
 TEST(PlaceTextRuns, GlyphsShowAsTheirCharacters) {
@@ -380,6 +436,69 @@ TEST(TerminalColours, EightAndSixteenColourTerminalsShowEachRegisterAsOneFixedNe
   // True colour and 256 colours: the registers' own colours.
   EXPECT_EQ(host::CellColoursFor(colours, host::ColourDepth::Direct), colours);
   EXPECT_EQ(host::ShownColoursFor(colours, host::ColourDepth::Palette256), colours);
+}
+
+// On 8 and 16 colours the terminal colours are chosen for the page: every
+// pair of registers that meets is clearly apart in xterm's palette where
+// any choice allows it, large areas keep their nearest colour, and pairs
+// the nearest colours show apart are left alone.
+TEST(TerminalColours, APageKeepsWhatMeetsApartOnFewColours) {
+  const auto colours = host::PaletteColours(pc::kDefaultPalette);
+  struct Part {
+    int x0, y0, x1, y1;  // inclusive
+    std::uint8_t colour;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Part> parts;  // drawn in order over black
+    int panel;                // the register of the largest area
+  };
+  const Case cases[] = {
+      {"white lines on the light grey panel",
+       {{0, 0, 639, 199, 7}, {10, 100, 600, 100, 15}, {300, 10, 300, 190, 15}},
+       7},
+      {"light cyan on cyan", {{0, 0, 639, 349, 3}, {20, 20, 300, 27, 11}}, 3},
+      {"yellow and light cyan on blue, light red too",
+       {{0, 0, 639, 349, 1}, {10, 10, 200, 17, 14}, {10, 30, 200, 37, 11}, {10, 50, 200, 57, 12}},
+       1},
+      {"the graphics bar: a light grey highlight with blue text beside white labels on blue",
+       {{0, 0, 639, 349, 1},
+        {0, 330, 639, 349, 1},
+        {100, 332, 180, 346, 7},
+        {110, 335, 170, 342, 1},
+        {200, 335, 260, 342, 15},
+        {300, 335, 360, 342, 15}},
+       1},
+  };
+  for (const host::ColourDepth depth : {host::ColourDepth::Eight, host::ColourDepth::Sixteen}) {
+    const int count = depth == host::ColourDepth::Eight ? 8 : 16;
+    for (const Case& c : cases) {
+      Page page(host::kPageWidthPx, host::kPageHeightPx, 0);
+      for (const Part& p : c.parts)
+        for (int y = p.y0; y <= p.y1; ++y)
+          for (int x = p.x0; x <= p.x1; ++x) page.at(x, y) = p.colour;
+      const host::Meetings m = host::CountMeetings(page.px);
+      const auto chosen = host::TerminalColoursFor(colours, depth, &m);
+      const auto nearest = host::TerminalColoursFor(colours, depth);
+      for (int a = 0; a < 16; ++a) {
+        EXPECT_LT(chosen[static_cast<std::size_t>(a)], count);
+        for (int b = a + 1; b < 16; ++b) {
+          if (m.Between(a, b) == 0) continue;
+          EXPECT_TRUE(host::AnsiApart(chosen[static_cast<std::size_t>(a)], chosen[static_cast<std::size_t>(b)]))
+              << c.name << " on " << count << " colours: registers " << a << " and " << b << " shown as "
+              << int{chosen[static_cast<std::size_t>(a)]} << " and " << int{chosen[static_cast<std::size_t>(b)]};
+        }
+      }
+      EXPECT_EQ(chosen[static_cast<std::size_t>(c.panel)], nearest[static_cast<std::size_t>(c.panel)])
+          << c.name << " on " << count << " colours: the panel keeps its colour";
+    }
+  }
+  // Where the nearest colours keep everything apart, they stay.
+  Page page(host::kPageWidthPx, host::kPageHeightPx, 1);
+  for (int x = 0; x < 640; ++x) page.at(x, 100) = 14;
+  const host::Meetings m = host::CountMeetings(page.px);
+  EXPECT_EQ(host::TerminalColoursFor(colours, host::ColourDepth::Eight, &m),
+            host::TerminalColoursFor(colours, host::ColourDepth::Eight));
 }
 
 }  // namespace

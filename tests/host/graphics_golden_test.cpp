@@ -10,64 +10,14 @@
 
 #include "host/graphics_frame.h"
 #include "tests/support/graphics_lesson.h"
+#include "tests/support/graphics_recorder.h"
 #include "tests/support/graphics_snapshot.h"
-#include "tests/support/utf8.h"
 
 namespace {
 
+using testing_support::Recorder;
+
 std::string GoldenDir() { return std::string(OT_TEST_DATA) + "/host/golden"; }
-
-using testing_support::AppendUtf8;
-
-// Records what the presenter draws: cells, and the images with where they go.
-struct Recorder : host::GraphicsSurface {
-  int columns = 80, rows = 25, cell_w = 9, cell_h = 18;
-  std::string answer;
-  struct Cell {
-    char32_t symbol = U'?';
-    pc::Rgb fg, bg;
-  };
-  std::vector<Cell> cells = std::vector<Cell>(80 * 25);
-  std::string images;
-  int ColumnsCells() const override { return columns; }
-  int RowsCells() const override { return rows; }
-  int CellWidthPx() const override { return cell_w; }
-  int CellHeightPx() const override { return cell_h; }
-  host::ColourDepth Depth() const override { return host::ColourDepth::Direct; }
-  void PutCell(int row, int column, char32_t symbol, pc::Rgb fg, pc::Rgb bg) override {
-    cells[static_cast<std::size_t>(row * columns + column)] = {symbol, fg, bg};
-  }
-  void SendAfterUpdate(int row, int column, std::string bytes) override {
-    // As the terminal host sends it: the cursor to the cell, then the image.
-    images += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H" + bytes;
-  }
-  std::optional<host::TerminalReply> Query(std::string_view, host::TerminalReply::Kind) override {
-    return host::DecodeReply(answer);
-  }
-
-  // The cells as text, then their foreground and background colours as
-  // palette digits.
-  std::string CellDump() const {
-    const auto palette = host::PaletteColours(pc::kDefaultPalette);
-    auto digit = [&](pc::Rgb c) {
-      const auto i = std::find(palette.begin(), palette.end(), c) - palette.begin();
-      return i < 16 ? "0123456789ABCDEF"[i] : '?';
-    };
-    std::string text, fg, bg;
-    for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < columns; ++c) {
-        const Cell& cell = cells[static_cast<std::size_t>(r * columns + c)];
-        AppendUtf8(text, cell.symbol);
-        fg += digit(cell.fg);
-        bg += digit(cell.bg);
-      }
-      text += '\n';
-      fg += '\n';
-      bg += '\n';
-    }
-    return text + "\nforeground:\n" + fg + "\nbackground:\n" + bg;
-  }
-};
 
 TEST(PresenterGolden, SixelFrameOfTheLessonPage) {
   testing_support::LessonPage lesson;

@@ -30,7 +30,8 @@ struct Terminal : host::GraphicsSurface {
   struct Cell {
     char32_t symbol = U'?';
     pc::Rgb fg{1, 2, 3}, bg{1, 2, 3};
-    bool operator==(const Cell&) const = default;
+    // A blank's foreground does not show.
+    bool operator==(const Cell& o) const { return symbol == o.symbol && bg == o.bg && (symbol == U' ' || fg == o.fg); }
   };
   std::vector<Cell> cells = std::vector<Cell>(200 * 60);
   // The terminal's pixels under the cells, as the nearest palette index
@@ -87,7 +88,10 @@ struct Terminal : host::GraphicsSurface {
     std::string copy = bytes;
     ASSERT_FALSE(SIXEL_FAILED(sixel_decode_raw(reinterpret_cast<unsigned char*>(copy.data()),
                                                static_cast<int>(copy.size()), &px, &w, &h, &colours, &n, nullptr)));
+    // An image defines the colours it uses; the others keep the decoder's
+    // defaults and must not be used.
     std::array<int, 256> index{};
+    std::array<bool, 256> defined{};
     for (int i = 0; i < n; ++i) {
       const pc::Rgb c{colours[3 * i], colours[3 * i + 1], colours[3 * i + 2]};
       int best = 0;
@@ -95,14 +99,16 @@ struct Terminal : host::GraphicsSurface {
         if (host::SquaredDistance(c, palette[static_cast<std::size_t>(k)]) <
             host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]))
           best = k;
-      EXPECT_LE(host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]), 3 * 2 * 2)
-          << "sixel colour " << i << " is no palette colour";
+      defined[static_cast<std::size_t>(i)] =
+          host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]) <= 3 * 2 * 2;
       index[static_cast<std::size_t>(i)] = best;
     }
     for (int y = 0; y < pv && y < h; ++y)
-      for (int x = 0; x < ph && x < w; ++x)
-        Pixel(column * cell_w + x, row * cell_h + y) =
-            static_cast<std::uint8_t>(index[px[static_cast<std::size_t>(y * w + x)]]);
+      for (int x = 0; x < ph && x < w; ++x) {
+        const unsigned char i = px[static_cast<std::size_t>(y * w + x)];
+        ASSERT_TRUE(defined[i]) << "sixel colour " << int{i} << " is no palette colour";
+        Pixel(column * cell_w + x, row * cell_h + y) = static_cast<std::uint8_t>(index[i]);
+      }
     std::free(px);
     std::free(colours);
   }
@@ -253,7 +259,11 @@ TEST_F(Lesson, AnEightColourTerminalGetsEachRegisterInOneOfItsColours) {
   t.depth = host::ColourDepth::Eight;
   host::PagePresenter presenter({});
   presenter.Present(machine, t);
-  const auto want = host::CellColoursFor(host::PaletteColours(pc::kDefaultPalette), t.depth);
+  // The colours chosen for this page: what meets stays apart.
+  const auto colours = host::PaletteColours(pc::kDefaultPalette);
+  const auto pixels = g.PagePixels(1);
+  const host::Meetings meetings = host::CountMeetings(std::vector<std::uint8_t>(pixels.begin(), pixels.end()));
+  const auto want = host::CellColoursFor(colours, t.depth, host::TerminalColoursFor(colours, t.depth, &meetings));
   for (int r = 0; r < t.rows; ++r)
     for (int c = 0; c < t.columns; ++c)
       for (const pc::Rgb colour : {t.at(r, c).fg, t.at(r, c).bg})
@@ -293,19 +303,26 @@ TEST_F(Lesson, KittyReplacesTheImagesOfChangedRowsAndDeletesTheOldOnes) {
   presenter.Present(machine, t);
   EXPECT_EQ(t.queries, 0) << "the environment named kitty";
   EXPECT_EQ(presenter.output(), GraphicsOutput::Kitty);
-  ASSERT_EQ(t.sent.size(), 24u) << "one image per cell row";
+  // The page's text goes as characters over the images (the picture is
+  // smaller than the page); count the images.
+  auto images = [&] {
+    return std::count_if(t.sent.begin(), t.sent.end(), [](const auto& s) { return s.bytes.rfind("\x1b_G", 0) == 0; });
+  };
+  ASSERT_EQ(images(), 24) << "one image per cell row";
   EXPECT_EQ(t.sent[0].bytes.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u) << "a full repaint deletes what was shown";
-  const std::size_t before = t.sent.size();
+  const auto before = images();
   g.PutPixel(100, 100, 15);
   presenter.Present(machine, t);
-  ASSERT_EQ(t.sent.size(), before + 1);
+  ASSERT_EQ(images(), before + 1);
   const host::PictureLayout layout = host::FitPicture(GraphicsOutput::Kitty, 80, 25, {9, 18});
   const int row = 100 * layout.rows / 350;
   const std::string id = "i=" + std::to_string(host::kKittyFirstImageId + row);
-  const std::string& bytes = t.sent.back().bytes;
-  EXPECT_EQ(t.sent.back().row, row);
+  const auto last =
+      std::find_if(t.sent.rbegin(), t.sent.rend(), [](const auto& s) { return s.bytes.rfind("\x1b_G", 0) == 0; });
+  const std::string& bytes = last->bytes;
+  EXPECT_EQ(last->row, row);
   EXPECT_EQ(bytes.rfind("\x1b_Ga=d,d=I," + id + ",q=2\x1b\\", 0), 0u) << "the row's old image deleted first";
-  EXPECT_NE(bytes.find("a=T,f=100,q=2,C=1," + id + ","), std::string::npos);
+  EXPECT_NE(bytes.find("a=T,f=100,q=2,C=1,z=-1," + id + ","), std::string::npos) << "under the text";
 }
 
 TEST_F(Lesson, AsksTheTerminalOnlyWhenTheEnvironmentKnowsNoImages) {
@@ -376,8 +393,10 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
         for (int r = 0; r < l.rows; ++r)
           for (int col = 0; col < l.columns; ++col) {
             const Terminal::Cell& cell = t.at(l.row + r, l.column + col);
-            for (const pc::Rgb colour : {cell.fg, cell.bg})
-              ASSERT_TRUE(colour == paper || colour == ink) << r << "," << col;
+            ASSERT_TRUE(cell.bg == paper || cell.bg == ink) << r << "," << col;
+            if (cell.symbol != U' ') {
+              ASSERT_TRUE(cell.fg == paper || cell.fg == ink) << r << "," << col;
+            }
             if (cell.symbol != U' ' && (cell.fg == ink || cell.bg == ink)) {
               ++ink_cells;
               rows_with_ink[static_cast<std::size_t>(r)] = 1;
@@ -407,7 +426,21 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
               columns_with_ink[static_cast<std::size_t>(x)] = 1;
             }
           }
-        if (k.kind == 'g') {
+        if (k.kind == 'g' && (l.width_px < 640 || l.height_px < 350)) {
+          // An image smaller than the page: the glyph is a character over
+          // it, in its colour, and not in the image.
+          EXPECT_EQ(ink_px, 0);
+          const pc::Rgb inkc = colours[static_cast<std::size_t>(k.ink)];
+          const std::string fg = "38;5;" + std::to_string(host::Nearest256(inkc)) + ";";
+          const bool sent = std::any_of(t.sent.begin(), t.sent.end(), [&](const auto& s) {
+            return s.bytes.rfind(
+                       "\x1b"
+                       "7",
+                       0) == 0 &&
+                   s.bytes.find(fg) != std::string::npos && s.bytes.find("\u2572") != std::string::npos;
+          });
+          EXPECT_TRUE(sent) << "the glyph as its character in its colour";
+        } else if (k.kind == 'g') {
           EXPECT_GE(ink_px, 8);
           EXPECT_GE(std::count(rows_with_ink.begin(), rows_with_ink.end(), 1), 8) << "every row of the stroke";
         } else {
@@ -429,3 +462,88 @@ TEST(Presenter, ShowsNothingWithoutAnAdapter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The characters sent over an image (cursor saved, colours and characters,
+// cursor restored), as rows of text.
+std::vector<std::string> TextOverImages(const Terminal& t) {
+  std::vector<std::string> rows(static_cast<std::size_t>(t.rows),
+                                std::string(static_cast<std::size_t>(t.columns), ' '));
+  for (const auto& s : t.sent) {
+    if (s.bytes.rfind("\x1b"
+                      "7",
+                      0) != 0)
+      continue;
+    int column = s.column;
+    for (std::size_t i = 2; i < s.bytes.size();) {
+      if (s.bytes[i] == '\x1b') {
+        const std::size_t m = s.bytes[i + 1] == '[' ? s.bytes.find('m', i + 1) : i + 1;
+        i = m == std::string::npos ? s.bytes.size() : m + 1;
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(s.bytes[i]);
+      const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+      if (column < t.columns)
+        rows[static_cast<std::size_t>(s.row)][static_cast<std::size_t>(column)] = c < 0x80 ? static_cast<char>(c) : '?';
+      ++column;
+      i += length;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+// Where the image is smaller than the page, every line of the page's text
+// reads as characters over it, at 80 x 25 with the cells of xterm's common
+// fonts, and none of its glyph pixels stays in the decoded image; where the
+// image is as large as the page, the text is in its pixels and no
+// characters are sent.
+TEST_F(Lesson, TextReadsOverImagesOfEverySize) {
+  const std::vector<std::string> lines = {"\"e\" is the Eccentricity parameter of the ellipse.",
+                                          "    shape of the ellipse.  e can vary between zero and one.",
+                                          "Vary e Using Up/Down", "e = 0.50"};
+  struct Size {
+    int columns, rows, cell_w, cell_h;
+    bool characters;
+  };
+  for (const Size& size : {Size{80, 25, 6, 13, true}, Size{80, 25, 8, 16, true}, Size{80, 25, 9, 19, true},
+                           Size{200, 60, 10, 20, false}}) {
+    SCOPED_TRACE(std::to_string(size.cell_w) + "x" + std::to_string(size.cell_h));
+    Terminal t;
+    t.answer = kSixelAnswer;
+    t.columns = size.columns;
+    t.rows = size.rows;
+    t.cell_w = size.cell_w;
+    t.cell_h = size.cell_h;
+    host::PagePresenter presenter({});
+    presenter.Present(machine, t);
+    ASSERT_EQ(presenter.output(), GraphicsOutput::Sixel);
+    const std::vector<std::string> text = TextOverImages(t);
+    for (const std::string& line : lines) {
+      const bool found = std::any_of(text.begin(), text.end(),
+                                     [&](const std::string& row) { return row.find(line) != std::string::npos; });
+      EXPECT_EQ(found, size.characters) << "[" << line << "]";
+    }
+    // The glyphs' light cyan (11) is in the image only where the text is
+    // in its pixels.
+    const host::PictureLayout l =
+        host::FitPicture(GraphicsOutput::Sixel, size.columns, size.rows, {size.cell_w, size.cell_h});
+    int cyan = 0;
+    for (int y = 0; y < l.height_px; ++y)
+      for (int x = 0; x < l.width_px; ++x) cyan += t.Pixel(l.column * size.cell_w + x, l.row * size.cell_h + y) == 11;
+    if (size.characters) {
+      EXPECT_EQ(cyan, 0);
+      // A step sends the new label over the image again.
+      Figure(0.55);
+      presenter.Present(machine, t);
+      const std::vector<std::string> after = TextOverImages(t);
+      EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                              [](const std::string& row) { return row.find("e = 0.55") != std::string::npos; }));
+      Figure(0.5);
+    } else {
+      EXPECT_GT(cyan, 100);
+    }
+  }
+}

@@ -172,8 +172,8 @@ TEST(EightColours, EveryColourPairFitsAndEachCellGetsItsNearestColours) {
       ASSERT_GE(style.pair, 0);
       ASSERT_LT(style.pair, 64);
       ASSERT_EQ(sink.pairs.count(style.pair), 1u) << "pair " << style.pair << " never defined";
-      const host::TermColour want_fg = host::ForegroundFor(fg, ColourDepth::Eight);
-      const host::TermColour want_bg = host::BackgroundFor(bg, ColourDepth::Eight);
+      const host::TermCell want = host::CellTermColours(fg, bg, ColourDepth::Eight);
+      const host::TermColour want_fg = want.fg, want_bg = want.bg;
       EXPECT_EQ(sink.pairs[style.pair], (std::pair<int, int>{want_fg.number, want_bg.number}))
           << "EGA colours " << f << " on " << b;
       EXPECT_EQ(style.bold, want_fg.bold);
@@ -181,6 +181,44 @@ TEST(EightColours, EveryColourPairFitsAndEachCellGetsItsNearestColours) {
   }
   EXPECT_EQ(sink.pairs.size(), 64u);
   EXPECT_EQ(sink.pairs.count(0), 1u) << "pair 0 carries colours of its own";
+}
+
+// On 8 and 16 colours a text cell's foreground stays clearly apart from its
+// background in xterm's default palette: where the nearest colours would
+// be one look (white on light grey, light cyan on cyan), the foreground
+// takes the nearest colour that reads; elsewhere the nearest colours stay.
+TEST(FewColours, ATextCellsForegroundStaysApartFromItsBackground) {
+  struct Case {
+    ColourDepth depth;
+    int fg, bg;    // EGA colours
+    int want_fg;   // the ANSI colour shown (8..15 as bold on 8 colours)
+    bool changed;  // not the nearest colour
+  };
+  const Case cases[] = {
+      {ColourDepth::Eight, 63, 7, -1, true},  // white on light grey
+      {ColourDepth::Sixteen, 63, 7, -1, true},
+      {ColourDepth::Eight, 59, 3, -1, true},  // light cyan on cyan
+      {ColourDepth::Sixteen, 59, 3, -1, true},
+      {ColourDepth::Eight, 62, 1, 11, false},    // yellow on blue reads as it is
+      {ColourDepth::Sixteen, 63, 1, 15, false},  // white on blue
+      {ColourDepth::Eight, 0, 7, 0, false},      // black on light grey
+      {ColourDepth::Eight, 7, 7, 7, false},      // one colour: nothing to read
+  };
+  for (const Case& c : cases) {
+    const pc::Rgb fg = pc::EgaColour(static_cast<std::uint8_t>(c.fg)),
+                  bg = pc::EgaColour(static_cast<std::uint8_t>(c.bg));
+    const host::TermCell t = host::CellTermColours(fg, bg, c.depth);
+    const int shown = t.fg.number + (t.fg.bold ? 8 : 0);
+    const host::TermColour nearest = host::ForegroundFor(fg, c.depth);
+    EXPECT_EQ(t.bg, host::BackgroundFor(bg, c.depth));
+    EXPECT_EQ(!(t.fg == nearest), c.changed) << c.fg << " on " << c.bg;
+    if (c.want_fg >= 0) {
+      EXPECT_EQ(shown, c.want_fg) << c.fg << " on " << c.bg;
+    }
+    if (c.fg != c.bg) {
+      EXPECT_TRUE(host::AnsiApart(shown, t.bg.number)) << c.fg << " on " << c.bg;
+    }
+  }
 }
 
 TEST_F(Frame, TheHighlightIsBlueOnYellowOnEightColours) {

@@ -6,17 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "host/graphics_text.h"
 #include "host/headless.h"
 #include "host/terminal_cp437.h"
 #include "pc/machine.h"
-#include "tests/support/utf8.h"
 
 namespace testing_support {
 
 // The code page 437 bytes as the UTF-8 text of their glyphs.
 inline std::string Utf8(std::string_view cp437) {
   std::string out;
-  for (char byte : cp437) AppendUtf8(out, host::Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  for (char byte : cp437) host::AppendUtf8(out, host::Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
   return out;
 }
 

@@ -1,0 +1,256 @@
+#include "host/graphics_scale.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace host {
+
+void PageScaler::Prepare(Axis& axis, int from, int to) {
+  if (axis.from == from && axis.to == to) return;
+  axis.from = from;
+  axis.to = to;
+  const auto n = static_cast<std::size_t>(to);
+  axis.first.assign(n, 0);
+  axis.count.assign(n, 1);
+  axis.heaviest.assign(n, 0);
+  axis.strong.assign(n, 1);
+  axis.pick.assign(n, 0);
+  axis.edge_lo.assign(static_cast<std::size_t>(from), to);
+  axis.edge_hi.assign(static_cast<std::size_t>(from), -1);
+  // Output pixel o covers [o * from, (o + 1) * from) and source pixel i
+  // covers [i * to, (i + 1) * to), both in units of 1 / (from * to) of the
+  // picture: their overlap is how much of o the source pixel covers.
+  for (int o = 0; o < to; ++o) {
+    const long begin = static_cast<long>(o) * from, end = begin + from;
+    const int first = static_cast<int>(begin / to);
+    const int last = std::min(static_cast<int>((end - 1) / to), first + 31);
+    const auto k = static_cast<std::size_t>(o);
+    axis.first[k] = first;
+    axis.count[k] = static_cast<std::uint8_t>(last - first + 1);
+    long most = -1;
+    std::uint32_t strong = 0;
+    for (int i = first; i <= last; ++i) {
+      const long overlap = std::min(end, static_cast<long>(i + 1) * to) - std::max(begin, static_cast<long>(i) * to);
+      if (overlap > most) {
+        most = overlap;
+        axis.heaviest[k] = static_cast<std::uint8_t>(i - first);
+      }
+      if (4 * overlap >= from) strong |= 1u << (i - first);
+    }
+    axis.strong[k] = strong | (1u << axis.heaviest[k]);
+    axis.pick[k] = first + axis.heaviest[k];
+    for (int b = first; b < last; ++b) {
+      const auto e = static_cast<std::size_t>(b);
+      axis.edge_lo[e] = std::min(axis.edge_lo[e], o);
+      axis.edge_hi[e] = std::max(axis.edge_hi[e], o);
+    }
+  }
+  // Runs of output pixels whose picks are consecutive source pixels.
+  axis.segments.clear();
+  axis.segment_of.assign(n, 0);
+  for (int o = 0; o < to; ++o) {
+    const int p = axis.pick[static_cast<std::size_t>(o)];
+    if (axis.segments.empty() || p != axis.segments.back().source + axis.segments.back().length)
+      axis.segments.push_back({o, p, 0});
+    ++axis.segments.back().length;
+    axis.segment_of[static_cast<std::size_t>(o)] = axis.segments.size() - 1;
+  }
+}
+
+bool PageScaler::SizesFit(int width_px, int height_px, int out_width_px, int out_height_px) {
+  // The overlaps above fit their words for pictures up to 16 million pixels
+  // a side; a run is at most 32 source pixels (a 32-fold reduction).
+  return width_px > 0 && height_px > 0 && out_width_px > 0 && out_height_px > 0 && width_px <= 16'000'000 &&
+         height_px <= 16'000'000 && width_px <= 32 * out_width_px && height_px <= 32 * out_height_px;
+}
+
+namespace {
+
+// The colour an output pixel shows of its run of `count` values, `step`
+// apart from run[0], with the values just outside the run (the edge
+// pixels of the source repeat outward).
+inline std::uint8_t Pick(const std::uint8_t* run, std::ptrdiff_t step, int count, std::uint8_t before,
+                         std::uint8_t after, std::uint32_t strong, int heaviest) {
+  if (count == 2) {
+    // The common case, without a loop.
+    const std::uint8_t a = run[0], b = run[step];
+    const bool thin_a = (strong & 1u) && a != before && a != after;
+    const bool thin_b = (strong & 2u) && b != before && b != after;
+    if (thin_a != thin_b) return thin_a ? a : b;
+    return heaviest == 0 ? a : b;
+  }
+  // A thin line: a colour the neighbours outside the run do not have.
+  int chosen = -1;
+  for (int k = 0; k < count; ++k) {
+    if (!(strong & (1u << k))) continue;
+    const std::uint8_t v = run[k * step];
+    if (v != before && v != after) {
+      if (chosen < 0 || k == heaviest) chosen = k;
+    }
+  }
+  return run[(chosen < 0 ? heaviest : chosen) * step];
+}
+
+// n bytes, n small: two overlapping words where it has 8 to 16.
+inline void CopyShort(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n > 16) {
+    std::memcpy(dst, src, static_cast<std::size_t>(n));
+  } else {
+    for (int i = 0; i < n; ++i) dst[i] = src[i];
+  }
+}
+
+}  // namespace
+
+void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, src + i, 8);
+    v &= 0x0F0F0F0F0F0F0F0Full;
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = src[i] & 15;
+}
+
+void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
+                                 const std::array<std::uint8_t, 16>& same, int out_width_px, int out_height_px,
+                                 int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out,
+                                 CellRect cells) {
+  if (!SizesFit(width_px, height_px, out_width_px, out_height_px) || cell_width_px <= 0 || cell_height_px <= 0 ||
+      stride_px < width_px) {
+    out.clear();
+    return;
+  }
+  Prepare(x_, width_px, out_width_px);
+  Prepare(y_, height_px, out_height_px);
+  out.resize(static_cast<std::size_t>(out_width_px) * static_cast<std::size_t>(out_height_px));
+  const int cell_columns = (out_width_px + cell_width_px - 1) / cell_width_px;
+  const int cell_rows = (out_height_px + cell_height_px - 1) / cell_height_px;
+  if (cells.Empty()) cells = {0, cell_rows, 0, cell_columns};
+  cells.row0 = std::max(cells.row0, 0);
+  cells.column0 = std::max(cells.column0, 0);
+  cells.row1 = std::min(cells.row1, cell_rows);
+  cells.column1 = std::min(cells.column1, cell_columns);
+  if (cells.Empty()) return;
+  const int ox0 = cells.column0 * cell_width_px, ox1 = std::min(out_width_px, cells.column1 * cell_width_px);
+  const int oy0 = cells.row0 * cell_height_px, oy1 = std::min(out_height_px, cells.row1 * cell_height_px);
+  const int w = ox1 - ox0;
+
+  // Across: the source rows the output rows reach, and one beyond each end,
+  // first in the colours they show (registers of one colour are one).
+  const auto yo0 = static_cast<std::size_t>(oy0), yo1 = static_cast<std::size_t>(oy1 - 1);
+  const int sy0 = std::max(0, y_.first[yo0] - 1);
+  const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
+  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w));
+  // The source columns the output columns reach, with one beyond each end.
+  const int xs0 = x_.first[static_cast<std::size_t>(ox0)];
+  const int xs1 = std::min(
+      width_px - 1, x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
+  const int xm0 = std::max(0, xs0 - 1), xm1 = std::min(width_px - 1, xs1 + 1);
+  const auto span = static_cast<std::size_t>(xm1 - xm0 + 1);
+  mapped_.resize(2 * static_cast<std::size_t>(width_px));
+  // m and previous are indexed by source column.
+  std::uint8_t* m = mapped_.data() - xm0;
+  std::uint8_t* previous = m + width_px;
+  bool identity = true;
+  for (std::size_t i = 0; i < 16; ++i) identity = identity && same[i] == i;
+  for (int sy = sy0; sy <= sy1; ++sy) {
+    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
+    if (identity) {
+      MaskCopy(m + xm0, src + xm0, span);
+    } else {
+      for (int x = xm0; x <= xm1; ++x) m[x] = same[src[x] & 15];
+    }
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    // A row like the one above it (most rows of a page) scales the same.
+    if (sy > sy0 && std::memcmp(m + xm0, previous + xm0, span) == 0) {
+      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      continue;
+    }
+    // Each output pixel first shows the source pixel covering most of it;
+    // only those whose run of source pixels holds an edge between two
+    // colours need a choice. Edges are found eight pixels at a time where
+    // there are none.
+    for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
+      const Segment& seg = x_.segments[k];
+      if (seg.out >= ox1) break;
+      const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
+      CopyShort(dst + from, m + seg.source + (from - seg.out), to - from);
+    }
+    edges_.clear();
+    int x = xs0;
+    while (x < xs1) {
+      if (x + 9 <= xm1 + 1) {
+        std::uint64_t u = 0, v = 0;
+        std::memcpy(&u, m + x, 8);
+        std::memcpy(&v, m + x + 1, 8);
+        if (u == v) {
+          x += 8;
+          continue;
+        }
+      }
+      const int end = std::min(xs1, x + 8);
+      for (; x < end; ++x)
+        if (m[x] != m[x + 1]) edges_.push_back(x);
+    }
+    for (const int e : edges_) {
+      const auto eb = static_cast<std::size_t>(e);
+      const int lo = std::max(ox0, x_.edge_lo[eb]), hi = std::min(ox1 - 1, x_.edge_hi[eb]);
+      for (int ox = lo; ox <= hi; ++ox) {
+        const auto k = static_cast<std::size_t>(ox);
+        const int first = x_.first[k], count = x_.count[k];
+        dst[ox] = Pick(m + first, 1, count, m[std::max(xm0, first - 1)], m[std::min(xm1, first + count)], x_.strong[k],
+                       x_.heaviest[k]);
+      }
+    }
+    std::swap(m, previous);
+  }
+  // Down: each output row from the scaled source rows; where the rows of
+  // its run agree (most pixels), the one covering most of it.
+  const auto row_at = [&](int sy) {
+    sy = std::clamp(sy, 0, height_px - 1);
+    return &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)];
+  };
+  for (int oy = oy0; oy < oy1; ++oy) {
+    const auto k = static_cast<std::size_t>(oy);
+    const int first = y_.first[k], count = y_.count[k];
+    std::uint8_t* dst = &out[k * static_cast<std::size_t>(out_width_px) + static_cast<std::size_t>(ox0)];
+    const std::uint8_t* top = row_at(first);
+    const int heaviest = y_.heaviest[k];
+    std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
+    if (count == 1) continue;
+    const std::uint8_t* before = row_at(first - 1);
+    const std::uint8_t* after = row_at(first + count);
+    const auto step = static_cast<std::ptrdiff_t>(w);
+    const std::uint32_t strong = y_.strong[k];
+    for (int i = 1; i < count; ++i) {
+      const std::uint8_t* other = top + i * step;
+      int x = 0;
+      while (x < w) {
+        // Eight pixels at a time while the rows agree.
+        if (x + 8 <= w) {
+          std::uint64_t a = 0, b = 0;
+          std::memcpy(&a, top + x, 8);
+          std::memcpy(&b, other + x, 8);
+          if (a == b) {
+            x += 8;
+            continue;
+          }
+        }
+        const int end = std::min(w, x + 8);
+        for (; x < end; ++x)
+          if (top[x] != other[x]) dst[x] = Pick(top + x, step, count, before[x], after[x], strong, heaviest);
+      }
+    }
+  }
+}
+
+}  // namespace host

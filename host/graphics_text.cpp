@@ -1,0 +1,277 @@
+#include "host/graphics_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/graphics_fit.h"
+#include "host/terminal_cp437.h"
+
+namespace host {
+
+bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const pc::TextRun& x = a[k];
+    const pc::TextRun& y = b[k];
+    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
+      return false;
+    for (std::size_t i = 0; i < x.chars.size(); ++i)
+      if (x.chars[i].code != y.chars[i].code || x.chars[i].unicode != y.chars[i].unicode ||
+          x.chars[i].glyph != y.chars[i].glyph)
+        return false;
+  }
+  return true;
+}
+
+const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows) {
+  if (columns != columns_ || rows != rows_ || !SameRuns(runs, runs_)) {
+    placement_ = PlaceTextRuns(runs, columns, rows);
+    runs_ = runs;
+    columns_ = columns;
+    rows_ = rows;
+  }
+  return placement_;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unicode : kCp437[c.code]; }
+
+namespace {
+
+bool BlankGlyph(const pc::Glyph8x8& g) {
+  return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Runs side by side on one line (the same top, at most a character apart:
+// a quote, a glyph drawn on its own, the rest of the line) are one line,
+// placed together; the gap is a blank.
+struct Line {
+  pc::TextRun run;                    // the chars of all, colour unused
+  std::vector<std::uint8_t> colours;  // per char
+  std::vector<std::size_t> members;   // the runs it is made of
+};
+
+std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
+  std::vector<Line> lines;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& r = runs[k];
+    const int step = 8 * r.scale;
+    bool joined = false;
+    for (Line& l : lines) {
+      const pc::TextRun& q = l.run;
+      if (q.top != r.top || q.scale != r.scale || r.chars.empty()) continue;
+      const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
+      const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
+      if (!after && !before) continue;
+      pc::TextRunChar space{};
+      space.code = ' ';
+      std::vector<pc::TextRunChar> chars;
+      std::vector<std::uint8_t> colours;
+      if (after) {
+        chars = q.chars;
+        colours = l.colours;
+        if (gap_after == step) {
+          chars.push_back(space);
+          colours.push_back(r.colour);
+        }
+        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
+        colours.insert(colours.end(), r.chars.size(), r.colour);
+      } else {
+        chars = r.chars;
+        colours.assign(r.chars.size(), r.colour);
+        if (gap_before == step) {
+          chars.push_back(space);
+          colours.push_back(r.colour);
+        }
+        chars.insert(chars.end(), q.chars.begin(), q.chars.end());
+        colours.insert(colours.end(), l.colours.begin(), l.colours.end());
+        l.run.x = r.x;
+      }
+      l.run.chars = std::move(chars);
+      l.colours = std::move(colours);
+      l.members.push_back(k);
+      joined = true;
+      break;
+    }
+    if (!joined) lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}});
+  }
+  return lines;
+}
+
+}  // namespace
+
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int columns, int rows) {
+  TextPlacement out;
+  if (columns <= 0 || rows <= 0) return out;
+  const std::vector<Line> lines = JoinLines(all_runs);
+  std::vector<pc::TextRun> runs;
+  runs.reserve(lines.size());
+  for (const Line& l : lines) runs.push_back(l.run);
+  const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+  out.symbol.assign(cells, 0);
+  out.colour.assign(cells, 0);
+  // Cells holding a blank of a run: a character of a later run may go there.
+  std::vector<bool> blank(cells, false);
+  std::vector<int> weight(static_cast<std::size_t>(rows));
+  struct Placed {
+    std::size_t run;
+    int row, first;
+  };
+  std::vector<Placed> placed;
+  auto fits = [&](const pc::TextRun& run, int row, int first) {
+    if (row < 0 || row >= rows) return false;
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(first) + i;
+      if (!BlankGlyph(run.chars[i].glyph) && out.symbol[at] != 0 && !blank[at]) return false;
+    }
+    return true;
+  };
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& run = runs[k];
+    const int n = run.scale;
+    const int count = static_cast<int>(run.chars.size());
+    if (count == 0 || count > columns) continue;
+    // The cell row with most of the glyph pixels of the runs drawn on the
+    // same pixel rows (a label, its value and its unit stay on one row).
+    std::fill(weight.begin(), weight.end(), 0);
+    for (const pc::TextRun& other : runs) {
+      if (other.top != run.top || other.scale != n) continue;
+      for (const pc::TextRunChar& c : other.chars) {
+        for (int row = 0; row < 8; ++row) {
+          const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
+          for (int a = 0; a < n; ++a) {
+            const int y = run.top + row * n + a;
+            const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+            weight[static_cast<std::size_t>(r)] += bits * n;
+          }
+        }
+      }
+    }
+    const auto most = std::max_element(weight.begin(), weight.end());
+    if (*most == 0) continue;  // only blanks: nothing to show
+    const int best = static_cast<int>(most - weight.begin());
+    // A line centred on the page stays centred; others keep their left
+    // edge in the cell nearest it.
+    const int centre2 = 2 * run.x + run.Width();  // twice the centre
+    int first = std::abs(centre2 - kPageWidthPx) <= 1 ? (centre2 * columns / kPageWidthPx - count + 1) / 2
+                                                      : (2 * run.x * columns + kPageWidthPx) / (2 * kPageWidthPx);
+    // A run that would reach past the picture's edge is moved inside it.
+    first = std::clamp(first, 0, columns - count);
+    int row = best;
+    // A run drawn over or right after an earlier one in the same rows of
+    // pixels (a subscript beside its letter, or in the blanks of the line
+    // above it) goes into that run's row, its characters where they are
+    // beside the run's.
+    const Placed* with = nullptr;
+    int with_first = 0;
+    for (const Placed& p : placed) {
+      const pc::TextRun& q = runs[p.run];
+      if (q.scale != n || !(run.top < q.top + q.Height() && q.top < run.top + run.Height())) continue;
+      if (!(run.x < q.x + q.Width() + 3 && q.x < run.x + run.Width() + 3)) continue;
+      const int f = p.first + static_cast<int>(std::lround((run.x - q.x) / (8.0 * n)));
+      if (f >= 0 && f + count <= columns && fits(run, p.row, f)) {
+        with = &p;
+        with_first = f;
+      }
+    }
+    // A line just below the line placed last (a paragraph) takes the row
+    // after it where that is near its own: no blank rows open inside.
+    const Placed* above = placed.empty() ? nullptr : &placed.back();
+    if (with != nullptr) {
+      row = with->row;
+      first = with_first;
+    } else if (!fits(run, best, first)) {
+      // The row is taken: the nearest free row, first on the side of the
+      // run's middle.
+      const int middle2 = (2 * run.top + run.Height()) * rows;  // twice the middle, in rows x page rows
+      const bool down_first = middle2 >= (2 * best + 1) * kPageHeightPx;
+      row = -1;
+      for (int d = 1; d < rows && row < 0; ++d) {
+        for (const int r : {down_first ? best + d : best - d, down_first ? best - d : best + d}) {
+          if (fits(run, r, first)) {
+            row = r;
+            break;
+          }
+        }
+      }
+      if (row < 0) continue;  // no row has room: symbols
+    } else if (above != nullptr) {
+      const pc::TextRun& q = runs[above->run];
+      const int dy = run.top - q.top;
+      if (dy > 0 && dy <= 12 * n && above->row + 1 < best && fits(run, above->row + 1, first)) row = above->row + 1;
+    }
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(first + i);
+      const pc::TextRunChar& c = run.chars[static_cast<std::size_t>(i)];
+      if (BlankGlyph(c.glyph)) {
+        if (out.symbol[at] == 0) {
+          out.symbol[at] = U' ';
+          out.colour[at] = lines[k].colours[static_cast<std::size_t>(i)];
+          blank[at] = true;
+        }
+        continue;
+      }
+      out.symbol[at] = RunCharacter(c);
+      out.colour[at] = lines[k].colours[static_cast<std::size_t>(i)];
+      blank[at] = false;
+    }
+    out.shown.insert(out.shown.end(), lines[k].members.begin(), lines[k].members.end());
+    placed.push_back({k, row, first});
+  }
+  return out;
+}
+
+void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which) {
+  if (page.size() < static_cast<std::size_t>(kPageWidthPx * kPageHeightPx)) return;
+  for (const std::size_t k : which) {
+    if (k >= runs.size()) continue;
+    const pc::TextRun& run = runs[k];
+    const int n = run.scale;
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      const pc::Glyph8x8& g = run.chars[i].glyph;
+      if (BlankGlyph(g)) continue;  // nothing to erase
+      const int gx = run.x + static_cast<int>(i) * 8 * n;
+      if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
+      std::uint8_t* origin = &page[static_cast<std::size_t>(run.top * kPageWidthPx + gx)];
+      std::array<int, 16> count{};
+      for (int row = 0; row < 8 * n; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+        const std::uint8_t* p = origin + row * kPageWidthPx;
+        for (int col = 0; col < 8 * n; ++col)
+          if (!(bits & (0x80u >> (col / n)))) ++count[p[col] & 15];
+      }
+      const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      for (int row = 0; row < 8 * n; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+        if (bits == 0) continue;
+        std::uint8_t* p = origin + row * kPageWidthPx;
+        for (int col = 0; col < 8 * n; ++col)
+          if (bits & (0x80u >> (col / n))) p[col] = fill;
+      }
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+// The page's 8 x 8 text as the terminal's own characters in a picture of
+// cells.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/graphics.h"
+
+namespace host {
+
+// Where the page's 8 x 8 text goes in a symbol picture of `columns` x `rows`
+// cells, so that every line reads. A run takes one cell per character, its
+// blanks included, from the cell nearest its left edge (a line centred on
+// the page: centred), moved inside the picture where it would reach past
+// its edge, in the cell row that holds most of its glyph pixels. A
+// character may go into a cell that is free or holds a blank of an earlier
+// run. When that row has no room (an earlier run's characters are there),
+// the run goes to the nearest row that has; the symbols there give way. A
+// run drawn over or right after an earlier one in the same pixel rows (a
+// subscript after its letter or in the blanks of the line above) goes into
+// that run's row, beside its characters as on the page; a line just below the line placed before it
+// takes the row after that one where this is near its own, so that no
+// blank rows open inside a paragraph. Only a run for which no row has room
+// stays symbols.
+struct TextPlacement {
+  std::vector<char32_t> symbol;      // per cell, row by row; 0: no character
+  std::vector<std::uint8_t> colour;  // per cell: the character's colour
+  std::vector<std::size_t> shown;    // indices of the runs shown as text
+};
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+// Whether two lists of runs are the same text in the same places.
+bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b);
+// PlaceTextRuns, computed again only when the runs or the cells changed.
+class TextPlacer {
+ public:
+  const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows);
+
+ private:
+  std::vector<pc::TextRun> runs_;
+  int columns_ = -1, rows_ = -1;
+  TextPlacement placement_;
+};
+// Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).
+void AppendUtf8(std::string& out, char32_t c);
+// What a terminal shows for one character of a run.
+char32_t RunCharacter(const pc::TextRunChar& c);
+// Paints the glyph pixels of the given runs in the colour that most of the
+// rest of each glyph's box has, so that the characters shown in their place
+// leave no traces of them in the symbols around.
+void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which);
+
+}  // namespace host
