@@ -17,10 +17,12 @@
 option(OT_HARDEN "Build with Debian's hardening flags" ON)
 
 if(OT_HARDEN)
-  include(CheckPIESupported)
-  check_pie_supported()
-  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+  # Every object is compiled for a position-independent executable, as
+  # Debian's compiler does by default: the libraries are static and linked
+  # only into programs, and -fPIC (what CMake's POSITION_INDEPENDENT_CODE
+  # gives them) would keep the compiler from inlining their functions.
+  add_compile_options(-fPIE -fstack-protector-strong -Wformat -Werror=format-security)
+  add_link_options(-pie)
   if(NOT OT_SANITIZE AND NOT OT_FUZZ)
     add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
   endif()
