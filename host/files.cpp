@@ -390,7 +390,9 @@ std::unique_ptr<FileWriter> PosixFileService::CreateForWriting(std::string_view 
     // A replaced file keeps its owner where the system allows it, and its
     // permissions.
     if (replacing) {
-      if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) (void)::fchown(fd, old.st_uid, old.st_gid);
+      // Only root may give a file away; then the owner stays the writer's.
+      const bool other_owner = made.st_uid != old.st_uid || made.st_gid != old.st_gid;
+      [[maybe_unused]] const int owner_kept = other_owner ? ::fchown(fd, old.st_uid, old.st_gid) : 0;
       (void)::fchmod(fd, old.st_mode & 07777);
     }
     return std::make_unique<PosixFileWriter>(std::move(path), temp, fd);

@@ -4,8 +4,9 @@ OT_PACKAGES=(g++ make cmake pkg-config libncurses-dev ncurses-term libchafa-dev 
   libpng-dev libsixel-dev hershey-fonts-data xtide-coastline libboost-dev liberfa-dev)
 OT_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux gfortran procps time clang-format clang
   libclang-rt-14-dev python3 python3-sgp4 python3-numpy)
-# For scripts/check-deb: the package build (shlibdeps) and the clean system.
-OT_PACKAGE_PACKAGES=(dpkg-dev file debootstrap)
+# For scripts/check-deb: the package build (shlibdeps), its checks and the
+# clean system.
+OT_PACKAGE_PACKAGES=(dpkg-dev file lintian binutils debootstrap)
 
 ot_install() {
   local missing=()

@@ -100,8 +100,9 @@ std::string UsageErrorText(std::string_view program, std::string_view message) {
 std::string VersionText(std::string_view program, std::string_view version) {
   return std::string(program) + " (orbit-tools) " + std::string(version) +
          "\n"
-         "You may copy this program and give it to others, provided that you\n"
-         "pass it on whole and unchanged.\n"
+         "Copyright (c) 2026 The orbit-tools developers\n"
+         "License: MIT <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 

@@ -45,8 +45,8 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> args, std::span<
 
 // "PROGRAM: MESSAGE" and the pointer to --help, each line ended.
 std::string UsageErrorText(std::string_view program, std::string_view message);
-// The --version text: the program, the package and its version, and the
-// terms on which the program may be passed on.
+// The --version text: the program, the package and its version, the
+// copyright and the licence (MIT, as LICENSE has it).
 std::string VersionText(std::string_view program, std::string_view version);
 // Writes text to stdout; a write error (a closed or full output) is a
 // failure, as GNU programs count it, told as "PROGRAM: write error".

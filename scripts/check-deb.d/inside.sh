@@ -27,7 +27,7 @@ else
   bad "the package did not install"
   exit 1
 fi
-dpkg -L orbit-tools | grep -v '/$' | grep -E 'bin/|lib/|man1/' | show
+dpkg -L orbit-tools | grep -v '/$' | grep -E 'bin/|libexec/|man1/|doc/' | show
 
 echo "== stubsmith --version (TERM unset, stdin not a terminal)"
 out=$(cd /tmp && env -u TERM stubsmith --version </dev/null 2>&1)
@@ -46,7 +46,7 @@ out=$(MANPAGER=cat MANWIDTH=80 man orbit_tutor 2>&1)
 [[ $out =~ orbit_tutor\ +-\ +learn\ +the ]] && ok "man orbit_tutor too" || bad "man orbit_tutor"
 whatis stubsmith orbit_tutor 2>&1 | show
 
-private=/usr/lib/orbit-tools
+private=/usr/libexec/orbit-tools
 echo "== $private/orbit.exe --version (TERM unset, stdin not a terminal)"
 out=$(cd /tmp && env -u TERM "$private/orbit.exe" --version </dev/null 2>&1)
 status=$?

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The installed layout, staged with DESTDIR as a package build does it: the
-# programs and manual pages where a user expects them; the simulation
+# programs, manual pages, copyright file and changelog where a user and
+# Debian expect them; the simulation
 # running from its installed place; the installed orbit_tutor, in tmux,
 # reaching the real simulation with <R>un_Simulation and coming back; and
 # the launcher starting the tutorial in its private folder (so that
@@ -33,14 +34,23 @@ if ! DESTDIR=$stage "$cmake" --install "$build" --prefix /usr >"$stage.log" 2>&1
 fi
 rm -f "$stage.log"
 root=$stage/usr
-private=$root/lib/orbit-tools
-for file in bin/stubsmith bin/orbit_tutor lib/orbit-tools/orbit_tutor lib/orbit-tools/orbit.exe; do
+private=$root/libexec/orbit-tools
+for file in bin/stubsmith bin/orbit_tutor libexec/orbit-tools/orbit_tutor libexec/orbit-tools/orbit.exe; do
   [[ -f $root/$file && -x $root/$file ]] || fail "$file is not installed as a program"
 done
 for page in stubsmith orbit_tutor orbit.exe; do
   gzip -t "$root/share/man/man1/$page.1.gz" 2>/dev/null || fail "share/man/man1/$page.1.gz is not installed"
   zcat "$root/share/man/man1/$page.1.gz" 2>/dev/null | grep -q '@' && fail "$page.1 has an unreplaced @VARIABLE@"
 done
+doc=$root/share/doc/orbit-tools
+[[ $(head -1 "$doc/copyright" 2>/dev/null) == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+  fail "share/doc/orbit-tools/copyright is not a machine-readable copyright file"
+for notice in "License: Expat" "Files: pc/graphics_gothic_table.cpp" "The Hershey Fonts were originally created by Dr." \
+  "License: public-domain"; do
+  grep -qF -- "$notice" "$doc/copyright" 2>/dev/null || fail "the copyright file lacks '$notice'"
+done
+zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1 | grep -q '^orbit-tools (.*) unstable; urgency=' ||
+  fail "share/doc/orbit-tools/changelog.Debian.gz is not a Debian changelog"
 
 cd /
 version=$("$root/bin/orbit_tutor" --version </dev/null 2>&1 | head -1)

@@ -9,10 +9,15 @@
 #   tutor     ui, pc, host interfaces
 #   sim       ui, pc, host interfaces (and Boost and ERFA, pure numerics)
 #
-# The concrete hosts (host/terminal*.h, host/headless.h) are chosen only by
-# the programs' main.cpp. Outside host/ the only angle-bracket includes are
-# the C++ standard library's headers: no curses, no POSIX (but for
-# <getopt.h>, the command-line parser ui/ builds on, which touches nothing).
+# Of host/, the folders above it include only the interfaces listed in
+# host_interfaces (the host, its file, directory and process services and
+# its command-line option parser):
+# the host's implementation (terminal, graphics, decoding, frames, the
+# headless host) stays behind them. The programs' main.cpp files are where a
+# concrete host is chosen, so they may include any host/ header. Outside
+# host/ the only angle-bracket includes are the C++ standard library's
+# headers: no curses, no POSIX (but for <getopt.h>, the command-line parser
+# ui/ builds on, which touches nothing).
 #
 # Usage: cmake -DROOT=DIR [-DEXPECT=FILE] -P check_layers.cmake
 # Prints one line per offending include and fails when there is one. With
@@ -30,6 +35,9 @@ set(allowed_ui ui host pc)
 set(allowed_builder builder ui host pc)
 set(allowed_tutor tutor ui host pc)
 set(allowed_sim sim ui host pc)
+# The host/ headers that ui/, builder/, tutor/ and sim/ may include.
+set(host_interfaces host.h files.h dirs.h process.h long_options.h)
+string(REPLACE ";" ", " host_interfaces_text "${host_interfaces}")
 
 # The C++20 standard library's headers, the C ones in their <cname> form.
 set(standard_headers
@@ -68,9 +76,11 @@ foreach(layer ${layers})
         string(REPLACE ";" ", " allowed_text "${allowed_${layer}}")
         if(NOT target_layer IN_LIST allowed_${layer})
           list(APPEND found "${source}: includes \"${target}\": ${layer} may include ${allowed_text}")
-        elseif(NOT layer STREQUAL "host" AND target MATCHES "^host/(terminal[^/]*|headless)\\.h$"
-               AND NOT name STREQUAL "main.cpp")
-          list(APPEND found "${source}: includes \"${target}\": only a program's main.cpp chooses a concrete host")
+        elseif(NOT layer STREQUAL "host" AND target_layer STREQUAL "host" AND NOT name STREQUAL "main.cpp")
+          string(REGEX REPLACE "^host/" "" host_header "${target}")
+          if(NOT host_header IN_LIST host_interfaces)
+            list(APPEND found "${source}: includes \"${target}\": outside a program's main.cpp only the host interfaces (${host_interfaces_text})")
+          endif()
         endif()
       elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]+)>")
         set(target ${CMAKE_MATCH_1})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,23 @@ TEST(CommandLine, VersionStartsWithProgramPackageAndVersion) {
   const std::string text = ui::VersionText("orbit_tutor", "1.2.3");
   EXPECT_EQ(text.substr(0, text.find('\n')), "orbit_tutor (orbit-tools) 1.2.3");
   EXPECT_EQ(text.back(), '\n');
+}
+
+// The licence lines name the project's licence and its copyright holder as
+// LICENSE at the root does, so the two cannot drift apart.
+TEST(CommandLine, VersionGivesTheLicenceOfLicenseFile) {
+  std::ifstream licence(std::string(OT_TEST_DATA) + "/../LICENSE");
+  ASSERT_TRUE(licence) << "LICENSE is missing";
+  std::string title, line, copyright;
+  std::getline(licence, title);
+  while (copyright.empty() && std::getline(licence, line)) {
+    if (line.starts_with("Copyright")) copyright = line;
+  }
+  EXPECT_EQ(title, "MIT License");
+  const std::string text = ui::VersionText("stubsmith", "1.0.0");
+  EXPECT_NE(text.find("\n" + copyright + "\nLicense: MIT <https://opensource.org/licenses/MIT>\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("pass it on"), std::string::npos) << text;
 }
 
 }  // namespace
