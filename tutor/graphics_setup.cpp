@@ -48,11 +48,11 @@ void ShowTitleScreen(std::string_view title) {
   if (!OpenGraphics()) return;
   pc::GraphicsAdapter& g = Graphics();
   g.SetActivePage(1);
-  g.SetBkColor(1);
+  g.SetBkColor(ui::page_role::TitleBackground);
   g.ClearDevice();
   if (g.RegisterBGIfont(pc::BuiltInGothicFont()) < 0) ui::Halt(1);
 
-  g.SetColor(14);
+  g.SetColor(ui::page_role::Frame);
   g.Rectangle(0, 0, 639, 349);
   g.Rectangle(1, 1, 638, 348);
   g.PutImage(10, 2, LogoPicture(), pc::PutOp::Copy);
@@ -65,7 +65,7 @@ void ShowTitleScreen(std::string_view title) {
   g.SetUserCharSize(1, 1, 1, 1);
   g.OutTextXY(400, 150, title);
 
-  g.SetColor(11);
+  g.SetColor(ui::page_role::Credits);
   g.SetTextStyle(pc::FontId::Default, pc::TextDirection::Horizontal, 1);
   for (const CreditLine& line : kCredits) g.OutTextXY(320, line.y, line.text);
 
@@ -85,14 +85,14 @@ bool OpenLessonFrame() {
   pc::GraphicsAdapter& g = Graphics();
   g.SetActivePage(1);
   g.ClearDevice();
-  g.SetColor(14);
+  g.SetColor(ui::page_role::Frame);
   g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kThickWidth);
   g.Rectangle(0, 0, 639, 349);
   g.Line(2, 200, 637, 200);
-  g.SetFillStyle(pc::FillPattern::Solid, 7);
-  g.FloodFill(3, 3, 14);
-  g.SetFillStyle(pc::FillPattern::Solid, 1);
-  g.FloodFill(3, 203, 14);
+  g.SetFillStyle(pc::FillPattern::Solid, ui::page_role::FigurePanel);
+  g.FloodFill(3, 3, ui::page_role::Frame);
+  g.SetFillStyle(pc::FillPattern::Solid, ui::page_role::TextPanel);
+  g.FloodFill(3, 203, ui::page_role::Frame);
   g.SetLineStyle(pc::LineStyle::Solid, 0, pc::kNormWidth);
   g.SetVisualPage(1);
   return true;

@@ -63,6 +63,17 @@ inline constexpr ColourPair Chosen{color::Blue, color::LightGrey};
 inline constexpr ColourPair Failure{color::Red, color::LightGrey};
 }  // namespace role
 
+// The graphics pages' colours by role, as palette registers.
+namespace page_role {
+// The frame round a page and the line between its panels.
+inline constexpr std::uint8_t Frame = color::Yellow;
+// The lesson's figure panel above, its text panel below.
+inline constexpr std::uint8_t FigurePanel = color::LightGrey;
+inline constexpr std::uint8_t TextPanel = color::Blue;
+inline constexpr std::uint8_t TitleBackground = color::Blue;
+inline constexpr std::uint8_t Credits = color::LightCyan;
+}  // namespace page_role
+
 struct TextWindow {
   std::uint8_t top = 1, bottom = 25, left = 1, right = 80;
   std::uint8_t foreground = 0, background = 0, attribute = 0;
