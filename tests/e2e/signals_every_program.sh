@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tutor_common.bash"
 need_binary
 need_tutor
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-[[ -x $SIM ]] || { echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"; exit 1; }
+need_sim
 
 start_shell 80 43
 t send-keys -l "ulimit -c 0"; keys Enter; wait_for_prompt

@@ -5,12 +5,7 @@
 # from the list, into the folder the program was started in.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tutor_common.bash"
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-if [[ ! -x $SIM ]]; then
-  echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-  exit 1
-fi
+need_sim
 mkdir -p "$WORKDIR/user"
 
 # The picture of the figure panel: columns 1 to 56 of rows 2 to 24.

@@ -6,12 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tutor_common.bash"
 need_tutor
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-if [[ ! -x $SIM ]]; then
-  echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-  exit 1
-fi
+need_sim
 mkdir -p "$WORKDIR/run"
 ln -s "$SIM" "$WORKDIR/run/orbit.exe"
 

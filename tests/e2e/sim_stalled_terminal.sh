@@ -5,9 +5,7 @@
 # again) restores the terminal.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tutor_common.bash"
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-[[ -x $SIM ]] || { echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"; exit 1; }
+need_sim
 command -v python3 >/dev/null || { echo "SKIP: no python3"; exit 77; }
 STALL=$E2E_ROOT/tests/e2e/stall_pty.py
 

@@ -4,12 +4,7 @@
 # its label, its value and its unit on one row.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tutor_common.bash"
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-if [[ ! -x $SIM ]]; then
-  echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-  exit 1
-fi
+need_sim
 NUMBER='-?[0-9]+\.[0-9]+'
 STATUS_LINES=(
   "(^|[^A-Za-z])r +$NUMBER +km"

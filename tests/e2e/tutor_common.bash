@@ -12,6 +12,17 @@ INTRO_PROMPT='*** Hit any Key to Continue ***'
 # The simulation's Define screen, as the tutorial's <R>un_Simulation starts it.
 DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
 
+# The simulation beside it, for the scripts that start it themselves.
+SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
+case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
+
+need_sim() {
+  if [[ ! -x $SIM ]]; then
+    echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
+    exit 1
+  fi
+}
+
 need_tutor() {
   if [[ ! -x $TUTOR ]]; then
     echo "FAIL: no program at $TUTOR (build it, or set OT_BUILD)"
