@@ -10,7 +10,7 @@ if [[ ! -x $SIM ]]; then
   echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
   exit 1
 fi
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 mkdir -p "$WORKDIR/user"
 
 # The picture of the figure panel: columns 1 to 56 of rows 2 to 24.

@@ -14,7 +14,7 @@ if [[ ! -x $SIM ]]; then
 fi
 mkdir -p "$WORKDIR/run"
 ln -s "$SIM" "$WORKDIR/run/orbit.exe"
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 
 start_tutor "$WORKDIR/run"
 reach_main_level || exit 1
