@@ -557,7 +557,10 @@ void LoadSets(OrbitDefinition& def) {
     if (fault->line == 0) {
       FileMessage(fault->what, "Nothing Changed - Hit Any Key");
     } else {
-      FileMessage3(name + ": Line " + std::to_string(fault->line) + ", Column " + std::to_string(fault->column),
+      // The file's own name, without its folders: the place in it is what counts.
+      const std::string base =
+          name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+      FileMessage3(base + ": Line " + std::to_string(fault->line) + ", Column " + std::to_string(fault->column),
                    FaultReason(*fault), "Nothing Changed - Hit Any Key");
     }
     return;

@@ -14,7 +14,7 @@ std::variant<std::vector<ElementSet>, SetFileFault> ReadSetFile(const std::strin
   try {
     std::vector<ElementSet> sets =
         ReadElementSets(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (sets.empty()) return SetFileFault{path + " Holds No Element Set"};
+    if (sets.empty()) return SetFileFault{"The File Holds No Element Set"};
     return sets;
   } catch (const TleFormatError& e) {
     return SetFileFault{e.what(), e.line(), e.column()};
