@@ -8,6 +8,7 @@
 #include <numbers>
 #include <string>
 
+#include "host/png.h"
 #include "pc/keys.h"
 #include "sim/orbit_file.h"
 #include "sim/sgp4.h"
@@ -184,7 +185,8 @@ TEST_F(Track, RunFliesTheSetAndShowsTheNextPass) {
   d.station = sim::Geodetic{52.2 * kDeg, 0.12 * kDeg, 0.02};
   host.Keys({key::CharWord('r')});
   host.Ticks(10);
-  host.Keys({key::CharWord(' '), key::CharWord('j'), key::CharWord('b'), key::CharWord('f'), key::CharWord('f')});
+  host.Keys({key::CharWord(' '), key::CharWord('j'), key::CharWord('b'), key::CharWord('v'), key::CharWord('v'),
+             key::CharWord('f'), key::CharWord('f')});
   host.Keys({key::kHome, key::CharWord('q')});
   Define(d);
   const testing_support::Shot* last = LastGraphics();
@@ -197,6 +199,10 @@ TEST_F(Track, RunFliesTheSetAndShowsTheNextPass) {
   }
   EXPECT_TRUE(refused);
   EXPECT_TRUE(noJ2);
+  // The ground track with the station, its circle and the night, to look at.
+  ASSERT_TRUE(host::WriteIndexedPng((testing_support::SnapshotDir() / "sim_run_set_track.png").string(), 640, 350,
+                                    last->pixels, last->palette));
+  EXPECT_TRUE(testing_support::TextAt(*last, 57 * 8, 3, "GROUND TRACK", 14, false));
   EXPECT_TRUE(testing_support::TextAt(*last, 57 * 8, 2 * 14 + 3, "Page 3/3", 11, false));
   EXPECT_TRUE(testing_support::TextAt(*last, 66 * 8, 17 * 14 + 3, "SGP4", 14, false));
   EXPECT_TRUE(testing_support::TextAt(*last, 57 * 8, 10 * 14 + 3, "AOS", 11, false));
