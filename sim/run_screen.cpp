@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -84,8 +85,26 @@ class Motion {
   std::function<State(double)> Ahead(const State& s, double t) const {
     if (sgp4_) return [model = sgp4_, start = startMinutes_](double u) { return model->At(start + u / 60); };
     if (j2_) {
-      auto j2 = std::make_shared<J2Propagator>(s);
-      return [j2, t](double u) { return j2->At(u - t); };
+      // The integrator goes forwards only; a search that looks back (to
+      // refine a crossing) goes by two-body motion from the latest state
+      // before the time asked, a sample or less away.
+      struct Path {
+        J2Propagator j2;
+        std::map<double, State> passed;
+        explicit Path(const State& s) : j2(s) { passed.emplace(0, s); }
+      };
+      auto path = std::make_shared<Path>(s);
+      return [path, t](double u) {
+        const double dt = u - t;
+        if (dt >= path->passed.rbegin()->first) {
+          const State at = path->j2.At(dt);
+          path->passed.emplace(dt, at);
+          return at;
+        }
+        auto before = path->passed.upper_bound(dt);
+        if (before != path->passed.begin()) --before;
+        return PropagateTwoBody(before->second, dt - before->first);
+      };
     }
     return [s, t](double u) { return PropagateTwoBody(s, u - t); };
   }

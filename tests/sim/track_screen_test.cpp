@@ -224,6 +224,22 @@ TEST_F(Track, RunFliesTheSetAndShowsTheNextPass) {
   EXPECT_TRUE(d.burns.empty());
 }
 
+// A hand orbit with J2 on looks ahead for its passes too (the integrator
+// goes forwards only; the search looks back to refine its crossings).
+TEST_F(Track, RunWithJ2FindsTheNextPass) {
+  d.j2 = true;
+  d.station = sim::Geodetic{52.2 * kDeg, 0.12 * kDeg, 0.02};
+  host.Keys({key::CharWord('r')});
+  host.Ticks(5);
+  host.Keys({key::CharWord(' '), key::CharWord('f'), key::CharWord('f'), key::kHome, key::CharWord('q')});
+  Define(d);
+  const testing_support::Shot* last = LastGraphics();
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(testing_support::TextAt(*last, 66 * 8, 17 * 14 + 3, "J2 on", 14, false));
+  EXPECT_TRUE(testing_support::TextAt(*last, 57 * 8, 9 * 14 + 3, "Next Pass (UTC)", 14, false) ||
+              testing_support::TextAt(*last, 57 * 8, 9 * 14 + 3, "Pass Now (UTC)", 14, false));
+}
+
 // Saved with a station and the set's reference, loaded back: the set flies
 // again from the saved epoch.
 TEST(TrackFile, StationAndSetReferenceRoundTrip) {
