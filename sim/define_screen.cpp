@@ -315,6 +315,18 @@ void EditFields(OrbitDefinition& def) {
   DrawOrbitPanel(def, -1);
 }
 
+// A second command bar on row 5, under the main one: its hotkey chosen.
+char RunSubBar(const ui::CommandBar& bar) {
+  ui::SetColors(15, 1);
+  ui::SetFullWindow();
+  ui::MoveCursor(1, 5);
+  ui::ClearToLineEnd();
+  ui::DrawCommandBar(bar);
+  std::int16_t selection = 1;
+  ui::RunCommandBar(bar, 2, selection);
+  return bar.Hotkey(selection);
+}
+
 void ChoosePreset(OrbitDefinition& def) {
   ui::CommandBar bar;
   ui::BuildCommandBar(
@@ -324,14 +336,7 @@ void ChoosePreset(OrbitDefinition& def) {
        "Twelve Hours at the Critical Inclination: e 0.74, i 63.4 deg, w 270 deg",
        "Sun-Synchronous: 700 km High, e 0.001, the Node Turns with the Sun", "The Lessons' Ellipse: e 0.5, a 20,000 km",
        "From the Station's Orbit to Geostationary Radius: Two Burns, Five Hours", "Back to the Main Command Bar"});
-  ui::SetColors(15, 1);
-  ui::SetFullWindow();
-  ui::MoveCursor(1, 5);
-  ui::ClearToLineEnd();
-  ui::DrawCommandBar(bar);
-  std::int16_t selection = 1;
-  ui::RunCommandBar(bar, 2, selection);
-  const char hot = bar.Hotkey(selection);
+  const char hot = RunSubBar(bar);
   constexpr std::string_view kOrder = "SGTCUL";
   const std::size_t k = kOrder.find(hot);
   if (k != std::string_view::npos) ApplyPreset(def, Presets()[k]);
@@ -658,14 +663,7 @@ void ChooseTracking(OrbitDefinition& def) {
       bar, 5, 2, {"<L>oad Sets", "<G>round Station", "<Q>uit"},
       {"Load a File of Two-Line Element Sets and Fly a Satellite from Now, by SGP4",
        "Your Place: Latitude, Longitude and Height, for Passes and the Ground Track", "Back to the Main Command Bar"});
-  ui::SetColors(15, 1);
-  ui::SetFullWindow();
-  ui::MoveCursor(1, 5);
-  ui::ClearToLineEnd();
-  ui::DrawCommandBar(bar);
-  std::int16_t selection = 1;
-  ui::RunCommandBar(bar, 2, selection);
-  const char hot = bar.Hotkey(selection);
+  const char hot = RunSubBar(bar);
   ui::SetFullWindow();
   ui::MoveCursor(1, 5);
   ui::ClearToLineEnd();

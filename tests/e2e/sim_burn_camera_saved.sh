@@ -4,14 +4,7 @@
 # turns it back; an orbit saved on the Define screen loads back identical
 # from the list, into the folder the program was started in.
 source "$(dirname "$0")/lib.sh"
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-if [[ ! -x $SIM ]]; then
-  echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-  exit 1
-fi
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
-mkdir -p "$WORKDIR/user"
+need_sim
 
 # The picture of the figure panel: columns 1 to 56 of rows 2 to 24.
 figure() { screen_text | sed -n '2,24p' | while IFS= read -r line; do printf '%s\n' "${line:0:56}"; done; }

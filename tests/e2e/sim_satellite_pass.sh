@@ -4,14 +4,7 @@
 # chosen from the list and flies by SGP4; with a ground station given, the
 # Run screen's third status page shows the next pass over it.
 source "$(dirname "$0")/lib.sh"
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-if [[ ! -x $SIM ]]; then
-  echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-  exit 1
-fi
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
-mkdir -p "$WORKDIR/user"
+need_sim
 cp "$E2E_ROOT/tests/sim/sets.tle" "$WORKDIR/user/stations.tle"
 
 # The set was made for the tests at a fixed epoch: some day it is old and
