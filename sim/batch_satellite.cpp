@@ -25,9 +25,6 @@ constexpr std::string_view kProgram = "orbit.exe";
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kMaxRows = 1e8;
 constexpr double kMaxDays = 366;
-// An element set older than this (days) at the times asked for gives a
-// warning: the model's predictions drift by kilometres a day by then.
-constexpr double kStaleDays = 14;
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -301,7 +298,7 @@ void WarnIfStale(const Motion& m, double from, double to, const BatchSink& err) 
   if (!m.fromSet) return;
   const double epoch = m.setEpoch.value_or(m.epoch);
   const double days = std::max(std::abs(from - epoch), std::abs(to - epoch)) / 86400;
-  if (days > kStaleDays) {
+  if (days > kStaleSetDays) {
     char buf[200];
     std::snprintf(
         buf, sizeof buf,
