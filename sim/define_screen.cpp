@@ -365,7 +365,7 @@ void ShowHelp(const OrbitDefinition& def) {
       "Faster  grey +, + or Up       Slower  grey -, - or Down",
       "Pause   Space or P            Step    S                ",
       "View    V or Tab              J2      J (On and Off)   ",
-      "Burn    B (Delta-v in m/s)    Figures F (Other Page)   ",
+      "Burn    B (Delta-v in m/s)    Figures F (Next Page)    ",
       "Turn    Left/Right or < >     Tilt    PgUp/PgDn or [ ] ",
       "Camera  C Resets It           Back    Home, Esc or D   ",
       "<Q>uit or <HOME> returns to the tutorial.",
