@@ -9,7 +9,7 @@ need_tutor
 SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
 case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
 [[ -x $SIM ]] || { echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"; exit 1; }
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 
 start_shell 80 43
 t send-keys -l "ulimit -c 0"; keys Enter; wait_for_prompt

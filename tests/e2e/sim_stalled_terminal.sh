@@ -10,7 +10,7 @@ case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
 [[ -x $SIM ]] || { echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"; exit 1; }
 command -v python3 >/dev/null || { echo "SKIP: no python3"; exit 77; }
 STALL=$E2E_ROOT/tests/e2e/stall_pty.py
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 
 # waiting_in_write PID: the process sleeps in a write to its terminal (its
 # kernel wait channel, where the kernel shows one).

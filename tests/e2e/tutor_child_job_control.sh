@@ -13,7 +13,7 @@ case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
 [[ -x $SIM ]] || { echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"; exit 1; }
 mkdir -p "$WORKDIR/run"
 ln -s "$SIM" "$WORKDIR/run/orbit.exe"
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
+DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 
 # no_echoed_keys: no key sequence was echoed by a terminal left in cooked mode.
 no_echoed_keys() {
