@@ -206,6 +206,18 @@ void DrawOrbitPanel(const OrbitDefinition& def, int highlighted) {
   WriteAt(4, 6, " ELEMENTS ");
   WriteAt(44, 6, " STATE VECTORS (I, J, K) ");
   WriteAt(3, 7, def.name.substr(0, 36));
+  if (def.set) {
+    const std::size_t slash = def.setFile.find_last_of('/');
+    const std::string file = slash == std::string::npos ? def.setFile : def.setFile.substr(slash + 1);
+    WriteAt(43, 7, ("By SGP4: Set " + std::to_string(def.set->catalogNumber) + " of " + file).substr(0, 36));
+  }
+  if (def.station) {
+    char buf[48];
+    const double lat = def.station->latitude / kDeg, lon = def.station->longitude / kDeg;
+    std::snprintf(buf, sizeof buf, "Station %7.3f%c %8.3f%c %6.0f m", std::abs(lat), lat < 0 ? 'S' : 'N', std::abs(lon),
+                  lon < 0 ? 'W' : 'E', def.station->altitude * 1000);
+    WriteAt(43, 14, std::string(buf).substr(0, 36));
+  }
   for (std::size_t k = 0; k < kPlaces.size(); ++k) {
     WriteAt(kPlaces[k].labelColumn, kPlaces[k].row, kPlaces[k].label);
     DrawValue(def, kPlaces[k], static_cast<int>(k) == highlighted);

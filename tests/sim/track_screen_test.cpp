@@ -69,6 +69,7 @@ TEST_F(Track, ChosenSatelliteFliesFromNowBySgp4) {
   EXPECT_NEAR(sim::Norm(d.s.v - model.v), 0, 1e-9);
   // Osculating elements in the fields; the mean ones on the third page.
   EXPECT_NE(Row(7).find("ISS (TEST)"), std::string::npos);
+  EXPECT_NE(Row(7).find("By SGP4: Set 25544 of sets.tle"), std::string::npos) << Row(7);
   EXPECT_NE(Row(16).find("ELEMENT SET: MEAN ELEMENTS AT ITS EPOCH (3/3)"), std::string::npos) << Row(16);
   EXPECT_NE(Row(20).find("15.50000000"), std::string::npos) << Row(20);
   EXPECT_NE(Row(17).find("25544"), std::string::npos);
@@ -146,6 +147,7 @@ TEST_F(Track, StationIsEditedKeptAndTakenAway) {
   host.Keys({key::kEnter, key::CharWord('q')});
   Define(d);
   ASSERT_TRUE(d.station.has_value());
+  EXPECT_NE(Row(14).find("Station  52.200N    1.500W    120 m"), std::string::npos) << Row(14);
   EXPECT_NEAR(d.station->latitude / kDeg, 52.2, 1e-12);
   EXPECT_NEAR(d.station->longitude / kDeg, -1.5, 1e-12);
   EXPECT_NEAR(d.station->altitude, 0.12, 1e-12);
