@@ -521,7 +521,12 @@ void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   if (!sc.impact) GroundRing(g, VisibilityCircle(now, Norm(sc.s.r)));
   if (sc.station) {
     const Point at = MapPoint(sc.station->station.longitude / kDeg, sc.station->station.latitude / kDeg);
-    Cross(g, at, kMagenta);
+    // A magenta cross, larger than the burn's, with a white centre.
+    const int x = Nearest(at.x), y = Nearest(at.y);
+    for (int d = -6; d <= 6; ++d) {
+      g.PutPixel(x + d, y, kMagenta);
+      g.PutPixel(x, y + d, kMagenta);
+    }
     Square(g, at, 1, kWhite);
   }
   const Point p = MapPoint(now.longitude / kDeg, now.latitude / kDeg);
