@@ -9,11 +9,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sim/mechanics.h"
 #include "sim/observer.h"
 #include "sim/sgp4.h"
 #include "sim/sun.h"
@@ -80,6 +83,36 @@ void BM_Passes7Days(benchmark::State& state) {
   state.counters["passes"] = static_cast<double>(passes);
 }
 BENCHMARK(BM_Passes7Days)->Unit(benchmark::kMillisecond);
+
+// The Run screen's search for the next pass over a day, as it runs when a
+// pass is over: by J2 from the state (the costliest motion there) and by
+// two-body motion.
+void BM_RunScreenDayPassSearch(benchmark::State& state) {
+  const bool j2 = state.range(0) != 0;
+  const sim::State s0 =
+      sim::StateFromElements({6878 * (1 - 0.001 * 0.001), 0.001, 51.6 * std::numbers::pi / 180, 0.7, 0, 0});
+  const sim::Geodetic station{52.2 * std::numbers::pi / 180, 0.12 * std::numbers::pi / 180, 0.02};
+  sim::PassSearch search;
+  search.from = 0;
+  search.to = 86400;
+  std::size_t passes = 0;
+  for (auto _ : state) {
+    // J2 as the Run screen looks ahead: forwards by the integrator, back
+    // by two-body motion from the latest state before.
+    sim::J2Propagator propagator(s0);
+    std::map<double, sim::State> passed{{0.0, s0}};
+    auto path = [&](double t) {
+      if (!j2) return sim::PropagateTwoBody(s0, t).r;
+      if (t >= passed.rbegin()->first) return passed.emplace(t, propagator.At(t)).first->second.r;
+      auto before = std::prev(passed.upper_bound(t));
+      return sim::PropagateTwoBody(before->second, t - before->first).r;
+    };
+    passes = sim::FindPasses(path, station, search).size();
+    benchmark::DoNotOptimize(passes);
+  }
+  state.counters["passes"] = static_cast<double>(passes);
+}
+BENCHMARK(BM_RunScreenDayPassSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

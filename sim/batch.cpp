@@ -474,9 +474,9 @@ constexpr CommandSpec kCommands[] = {
 std::string CommandNames() {
   std::string names;
   const std::size_t count = std::size(kCommands);
-  for (std::size_t k = 0; k < count; ++k)
-    names += (k == 0 ? "" : k + 1 == count ? " or " : ", ") + std::string(kCommands[k].name);
-  return names;
+  for (std::size_t k = 0; k < count; ++k) names += (k == 0 ? "" : ", ") + std::string(kCommands[k].name);
+  // passes has its own file (sim/batch_satellite), before this table.
+  return names + " or passes";
 }
 
 const CommandSpec& FindCommand(std::string_view cmd) {
@@ -497,6 +497,8 @@ std::string BatchHelpText() {
   or:  orbit.exe elements|state|propagate --orbit FILE ...
   or:  orbit.exe propagate ORBIT --dt SECONDS [--step S [--csv]] [--j2]
                  [--burn T,PROGRADE,NORMAL,RADIAL]...
+  or:  orbit.exe propagate --tle FILE [--sat NAME|NUMBER] --dt SECONDS ...
+  or:  orbit.exe passes (--tle FILE | ORBIT --epoch TIME | --orbit FILE) ...
 Without arguments, run the graphic orbit simulation of the orbit tutorial:
 define an orbit by its elements or state vectors and watch it fly.
 
@@ -531,6 +533,8 @@ Options:
   --help           display this help and exit
   --version        output version information and exit
 
+)" + SatelliteHelpText() +
+         R"(
 Exit status: 0 if OK (and after Quit in the simulation), 1 if a computation
 failed or the terminal cannot be used, 2 for bad arguments, the code of a
 run-time error (200 and up) after one.
@@ -557,11 +561,26 @@ int RunBatch(std::span<const std::string_view> args, const BatchSink& out, const
     }
     // Element sets, the ground track and passes: their own file, with the
     // orbit options read here.
-    if (IsSatelliteCommand(args))
+    // A saved orbit that flies an element set propagates by its model too.
+    auto fliesSet = [&] {
+      if (args[0] != "propagate") return false;
+      for (std::string_view a : args)
+        if (OptionOf(a) == "orbit") return true;
+      return false;
+    };
+    bool satellite = IsSatelliteCommand(args);
+    if (!satellite && fliesSet()) {
+      const Arguments a = Parse(args);
+      satellite = a.Has("orbit") && !SavedOrbit(a).setFile.empty();
+    }
+    if (satellite)
       return RunSatelliteBatch(args, out, err, [](std::span<const std::string_view> orbit) {
         std::vector<std::string_view> line = {"propagate"};
         line.insert(line.end(), orbit.begin(), orbit.end());
-        return StateFromArguments(Parse(line));
+        const Arguments a = Parse(line);
+        OrbitInput input{StateFromArguments(a), std::nullopt};
+        if (a.Has("orbit")) input.saved = SavedOrbit(a);
+        return input;
       });
     const CommandSpec& command = FindCommand(args[0]);
     const Arguments a = Parse(args);

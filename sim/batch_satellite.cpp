@@ -13,6 +13,7 @@
 
 #include "host/files.h"
 #include "sim/observer.h"
+#include "sim/set_file.h"
 #include "sim/sgp4.h"
 #include "sim/sun.h"
 #include "sim/tle.h"
@@ -24,9 +25,6 @@ constexpr std::string_view kProgram = "orbit.exe";
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kMaxRows = 1e8;
 constexpr double kMaxDays = 366;
-// An element set older than this (days) at the times asked for gives a
-// warning: the model's predictions drift by kilometres a day by then.
-constexpr double kStaleDays = 14;
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -174,6 +172,7 @@ struct Motion {
   double epoch = 0;  // UTC seconds
   std::string name;  // for warnings
   bool fromSet = false;
+  std::optional<double> setEpoch;  // where it differs from epoch (a saved orbit's set)
   std::function<State(double tSeconds)> at;
 };
 
@@ -220,7 +219,42 @@ ElementSet ChooseSet(const Options& o, const BatchSink& err) {
   return *chosen;
 }
 
-Motion MotionOf(const Options& o, const BatchSink& err, const OrbitOptionsReader& readOrbit, bool stepping) {
+// A saved definition flies from its own epoch: an --epoch besides it is
+// refused (the saved state belongs to that time). The element set it
+// refers to flies by SGP4; otherwise its state by two-body motion, or J2
+// where it or --j2 asks for it. Its planned burns are not made here.
+Motion SavedMotion(const Options& o, const BatchSink& err, OrbitDefinition def, bool stepping) {
+  if (o.Has("epoch")) throw UsageError("--epoch does not belong with --orbit: the saved orbit has its epoch");
+  Motion m;
+  m.name = def.name;
+  if (!def.setFile.empty()) {
+    if (o.j2) throw UsageError("--j2 cannot be used with a saved orbit that flies an element set");
+    if (const auto why = FlyReferencedSet(def)) throw Failure("--orbit: the element set: " + *why);
+    // t counts from the saved epoch, as for every saved orbit.
+    auto model = std::make_shared<Sgp4>(*def.set);
+    m.epoch = UtcSecondsOf(def.epoch);
+    const double start = (m.epoch - UtcSecondsOfEpoch1950(def.set->EpochDays1950())) / 60;
+    m.fromSet = true;
+    m.setEpoch = UtcSecondsOfEpoch1950(def.set->EpochDays1950());
+    m.at = [model, start](double t) { return model->At(start + t / 60.0); };
+    return m;
+  }
+  m.epoch = UtcSecondsOf(def.epoch);
+  if (!def.burns.empty())
+    err(std::string(kProgram) + ": warning: the burns planned in the saved orbit are left out here\n");
+  if (o.j2 && !stepping) throw UsageError("--j2 belongs to propagate");
+  if ((o.j2 || def.j2) && stepping) {
+    auto j2 = std::make_shared<J2Propagator>(def.s);
+    m.at = [j2](double t) { return j2->At(t); };
+  } else {
+    const State s0 = def.s;
+    m.at = [s0](double t) { return PropagateTwoBody(s0, t); };
+  }
+  return m;
+}
+
+Motion MotionOf(const Options& o, const BatchSink& err, const OrbitOptionsReader& readOrbit, bool stepping,
+                std::optional<Geodetic>* savedStation = nullptr) {
   Motion m;
   if (o.Has("tle")) {
     if (o.burn) throw UsageError("--tle cannot be used with --burn: the element set gives the motion");
@@ -239,7 +273,12 @@ Motion MotionOf(const Options& o, const BatchSink& err, const OrbitOptionsReader
   if (o.Has("sat")) throw UsageError("--sat belongs with --tle");
   if (o.orbit.empty()) throw UsageError("missing the orbit: --tle FILE, or --r and --v, or the elements");
   std::vector<std::string_view> views(o.orbit.begin(), o.orbit.end());
-  const State s0 = readOrbit(views);
+  OrbitInput input = readOrbit(views);
+  if (input.saved) {
+    if (savedStation) *savedStation = input.saved->station;
+    return SavedMotion(o, err, *input.saved, stepping);
+  }
+  const State s0 = input.s;
   if (!o.Has("epoch"))
     throw UsageError(std::string(o.command == "passes" ? "passes" : "--ground") +
                      " with a state or elements needs --epoch YYYY-MM-DDTHH:MM:SSZ");
@@ -257,8 +296,9 @@ Motion MotionOf(const Options& o, const BatchSink& err, const OrbitOptionsReader
 
 void WarnIfStale(const Motion& m, double from, double to, const BatchSink& err) {
   if (!m.fromSet) return;
-  const double days = std::max(std::abs(from - m.epoch), std::abs(to - m.epoch)) / 86400;
-  if (days > kStaleDays) {
+  const double epoch = m.setEpoch.value_or(m.epoch);
+  const double days = std::max(std::abs(from - epoch), std::abs(to - epoch)) / 86400;
+  if (days > kStaleSetDays) {
     char buf[200];
     std::snprintf(
         buf, sizeof buf,
@@ -351,9 +391,8 @@ int Passes(const Options& o, const BatchSink& out, const BatchSink& err, const O
   Refuse(o, {"dt", "step"}, "passes");
   if (o.ground) throw UsageError("--ground does not belong to passes");
   if (o.j2 && !o.Has("tle")) throw UsageError("--j2 does not belong to passes");
-  for (std::string_view n : {"station", "from", "days"})
+  for (std::string_view n : {"from", "days"})
     if (!o.Has(n)) throw UsageError("missing option --" + std::string(n));
-  const Geodetic station = Station(o.At("station"));
   PassSearch search;
   search.from = Time("from", o.At("from"));
   const double days = Number("days", o.At("days"));
@@ -364,7 +403,11 @@ int Passes(const Options& o, const BatchSink& out, const BatchSink& err, const O
     if (deg < -90 || deg >= 90) throw UsageError("--min-elevation: must lie within -90..90 degrees");
     search.minElevation = deg * kDeg;
   }
-  const Motion m = MotionOf(o, err, readOrbit, false);
+  // The station of the command line, or else the saved orbit's.
+  std::optional<Geodetic> savedStation;
+  const Motion m = MotionOf(o, err, readOrbit, false, &savedStation);
+  if (!o.Has("station") && !savedStation) throw UsageError("missing option --station");
+  const Geodetic station = o.Has("station") ? Station(o.At("station")) : *savedStation;
   WarnIfStale(m, search.from, search.to, err);
   const std::vector<Pass> passes = FindPasses([&](double t) { return m.at(t - m.epoch).r; }, station, search);
   Text w(out);
@@ -417,13 +460,16 @@ std::string SatelliteHelpText() {
                the state in TEME after --dt seconds from the set's epoch,
                by SGP4/SDP4
   orbit.exe propagate ORBIT --epoch YYYY-MM-DDTHH:MM:SSZ --ground --dt S --step S
-  orbit.exe passes (--tle FILE [--sat NAME|NUMBER] | ORBIT --epoch TIME)
-               --station LAT,LON,ALT_M --from YYYY-MM-DDTHH:MM:SSZ --days D
-               [--min-elevation DEG] [--csv]
+  orbit.exe passes (--tle FILE [--sat NAME|NUMBER] | ORBIT --epoch TIME
+                   | --orbit FILE) --station LAT,LON,ALT_M
+               --from YYYY-MM-DDTHH:MM:SSZ --days D [--min-elevation DEG] [--csv]
                the passes over the station: rise, highest point, set (UTC),
                the highest elevation and whether the satellite is sunlit
   --ground         add the geodetic latitude, longitude (degrees) and height
                    (km, WGS-84) under the satellite to each row
+  --orbit FILE     a saved orbit brings its epoch (--epoch is refused with
+                   it), its station (--station, if given, is used instead)
+                   and the element set it flies, if any
 )";
 }
 

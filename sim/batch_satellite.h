@@ -4,11 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "sim/batch.h"
+#include "sim/definition.h"
 #include "sim/mechanics.h"
 
 namespace sim {
@@ -17,10 +19,16 @@ namespace sim {
 // --tle, --ground or --epoch.
 bool IsSatelliteCommand(std::span<const std::string_view> args);
 
-// The state given by the orbit options of the command line (--r and --v,
-// or the elements), which the batch mode's own parser reads; it throws
-// that parser's errors, which the caller reports.
-using OrbitOptionsReader = std::function<State(std::span<const std::string_view> orbitOptions)>;
+// What the orbit options of the command line give (--r and --v, the
+// elements, or --orbit FILE), which the batch mode's own parser reads; it
+// throws that parser's errors, which the caller reports.
+struct OrbitInput {
+  State s;
+  // The saved definition of --orbit FILE: it brings its epoch, its
+  // station, its J2 switch and the element set it flies, if any.
+  std::optional<OrbitDefinition> saved;
+};
+using OrbitOptionsReader = std::function<OrbitInput(std::span<const std::string_view> orbitOptions)>;
 
 // Runs such a command line, as RunBatch does (status 0, 1 or 2, one line
 // on err on failure). Exceptions of readOrbit pass through.

@@ -4,9 +4,16 @@
 // editor for each number.
 #pragma once
 
+#include <functional>
+
 #include "sim/definition.h"
 
 namespace sim {
+
+// The present time, from which a chosen element set flies; tests give a
+// fixed one. An empty function: the system's clock.
+using PresentClock = std::function<UtcTime()>;
+void SetPresentClock(PresentClock clock);
 
 // Builds the screen and runs its bar until Quit (or Home).
 void RunDefineScreen(OrbitDefinition& def);

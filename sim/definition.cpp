@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <numbers>
 
+#include "sim/sgp4.h"
+#include "sim/sun.h"
+
 namespace sim {
 namespace {
 
@@ -108,6 +111,9 @@ void ApplyPreset(OrbitDefinition& def, const Preset& preset) {
   def.s = StateFromElements(preset.el);
   def.name = std::string(preset.name);
   def.burns.clear();
+  def.set.reset();
+  def.setFile.clear();
+  def.setNumber = 0;
 }
 
 void ApplyHohmannPreset(OrbitDefinition& def) {
@@ -159,6 +165,12 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
   if (field == Field::Epoch) {
     const auto t = ParseUtc(text);
     if (!t) return "Not a Date and Time (YYYY-MM-DD HH:MM:SS)";
+    // A set flown goes on being flown, from the new time.
+    if (def.set) {
+      const ElementSet set = *def.set;
+      const std::string file = def.setFile;
+      return FlySet(def, set, file, *t);
+    }
     def.epoch = *t;
     return std::nullopt;
   }
@@ -257,7 +269,38 @@ std::optional<std::string> ApplyField(OrbitDefinition& def, Field field, std::st
   def.s = s;
   def.name = "Your Orbit";
   def.burns.clear();
+  // A changed figure is the student's own orbit: no set's model flies it.
+  def.set.reset();
+  def.setFile.clear();
+  def.setNumber = 0;
   return std::nullopt;
+}
+
+std::string SetName(const ElementSet& set) {
+  return set.name.empty() ? "Satellite " + std::to_string(set.catalogNumber) : set.name;
+}
+
+std::optional<std::string> FlySet(OrbitDefinition& def, const ElementSet& set, const std::string& file,
+                                  const UtcTime& epoch) {
+  const Sgp4 model(set);
+  const double minutes = (UtcSecondsOf(epoch) - UtcSecondsOfEpoch1950(set.EpochDays1950())) / 60;
+  const Sgp4::Outcome at = model.Evaluate(minutes);
+  if (at.fault != Sgp4Fault::None) return "SGP4: " + Sgp4FaultText(at.fault);
+  if (!Computable(*at.teme)) return "SGP4 Gives No Orbit to Show at That Time";
+  def.s = *at.teme;
+  def.epoch = epoch;
+  def.name = SetName(set).substr(0, 36);
+  def.j2 = false;
+  def.burns.clear();
+  def.set = set;
+  def.setFile = file;
+  def.setNumber = set.catalogNumber;
+  return std::nullopt;
+}
+
+double SetAgeDays(const OrbitDefinition& def) {
+  if (!def.set) return 0;
+  return (UtcSecondsOf(def.epoch) - UtcSecondsOfEpoch1950(def.set->EpochDays1950())) / 86400;
 }
 
 }  // namespace sim

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "sim/mechanics.h"
+#include "sim/observer.h"
+#include "sim/tle.h"
 
 namespace sim {
 
@@ -39,7 +41,30 @@ struct OrbitDefinition {
   std::string name;
   bool j2 = false;          // the Run starts with J2 on
   std::vector<Burn> burns;  // planned, in time order (s after the epoch)
+  // The student's place, where one is given: the ground track marks it
+  // and the Run's status looks at the satellite from it.
+  std::optional<Geodetic> station;
+  // A real satellite's element set, flown by SGP4 from the epoch (which
+  // is then the time it was chosen, s the model's state then): J2 and
+  // burns do not apply. setFile is the file it was read from, as named.
+  std::optional<ElementSet> set;
+  std::string setFile;
+  int setNumber = 0;  // the set's catalogue number, kept with setFile
 };
+
+// An element set more than this many days from the time it is flown at
+// gets a warning: its predictions drift by kilometres a day by then.
+inline constexpr double kStaleSetDays = 14;
+
+// Flies the set from the epoch: the model's state then, the set's name,
+// no J2, no burns. The model's fault where it can give no state then
+// (def is as before).
+std::optional<std::string> FlySet(OrbitDefinition& def, const ElementSet& set, const std::string& file,
+                                  const UtcTime& epoch);
+// Days from the set's own epoch to the definition's (0 without a set).
+double SetAgeDays(const OrbitDefinition& def);
+// The name the screens give a set: its own, or "Satellite" and its number.
+std::string SetName(const ElementSet& set);
 
 // The space station preset at the given epoch.
 OrbitDefinition DefaultDefinition(const UtcTime& epoch);

@@ -70,6 +70,13 @@ std::string FormatOrbitFile(const OrbitDefinition& def) {
   out += std::string("j2 = ") + (def.j2 ? "on" : "off") + "\n";
   out += "r_km = " + Exact(def.s.r.x) + " " + Exact(def.s.r.y) + " " + Exact(def.s.r.z) + "\n";
   out += "v_km_s = " + Exact(def.s.v.x) + " " + Exact(def.s.v.y) + " " + Exact(def.s.v.z) + "\n";
+  if (def.station)
+    out += "station = " + Exact(def.station->latitude / kDeg) + "," + Exact(def.station->longitude / kDeg) + "," +
+           Exact(def.station->altitude * 1000) + "\n";
+  if (!def.setFile.empty()) {
+    out += "tle_file = " + def.setFile + "\n";
+    out += "tle_sat = " + std::to_string(def.setNumber) + "\n";
+  }
   for (const Burn& b : def.burns)
     out += "burn = " + Exact(b.t) + "," + Exact(b.dv.prograde) + "," + Exact(b.dv.normal) + "," + Exact(b.dv.radial) +
            "\n";
@@ -181,12 +188,31 @@ std::variant<OrbitDefinition, std::string> ParseOrbitFile(std::string_view text)
     return why;
   }
   if (!Computable(def.s)) return "Out of Range: Too Large or Too Small to Compute";
+  if (has("station")) {
+    const auto n = Numbers(values["station"], 3);
+    if (!n) return "The Station Needs LAT_DEG,LON_DEG,HEIGHT_M";
+    if (std::abs((*n)[0]) > 90 || std::abs((*n)[1]) > 360 || (*n)[2] < -12000 || (*n)[2] > 1e8)
+      return "The Station Lies Beyond the Earth";
+    double lon = std::remainder((*n)[1], 360.0);
+    if (lon == -180) lon = 180;
+    def.station = Geodetic{(*n)[0] * kDeg, lon * kDeg, (*n)[2] / 1000};
+  }
+  if (has("tle_file") != has("tle_sat")) return "tle_file and tle_sat Belong Together";
+  if (has("tle_file")) {
+    const auto n = Numbers(values["tle_sat"], 1);
+    if (!n || (*n)[0] < 0 || (*n)[0] > 1e9 || (*n)[0] != std::floor((*n)[0]))
+      return "tle_sat Must Be a Catalogue Number";
+    if (values["tle_file"].empty()) return "tle_file Names No File";
+    def.setFile = values["tle_file"];
+    def.setNumber = static_cast<int>((*n)[0]);
+  }
   for (const std::string& b : burns) {
     const auto n = Numbers(b, 4);
     if (!n || (*n)[0] < 0) return "A Burn Needs T,PROGRADE,NORMAL,RADIAL (T Not Negative)";
     def.burns.push_back({(*n)[0], {(*n)[1], (*n)[2], (*n)[3]}});
   }
   std::stable_sort(def.burns.begin(), def.burns.end(), [](const Burn& a, const Burn& b) { return a.t < b.t; });
+  if (!def.setFile.empty() && (def.j2 || !def.burns.empty())) return "J2 and Burns Do Not Apply to an Element Set";
   return def;
 }
 

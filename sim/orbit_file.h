@@ -13,13 +13,19 @@
 //   burn = 0,2.4,0,0          (seconds after the epoch, km/s along
 //                              prograde, normal, radial; any number)
 //
+//   station = 52.2,0.12,20    (the student's place: geodetic latitude
+//                              and east longitude in degrees, height in
+//                              metres on WGS-84; optional)
+//   tle_file = stations.txt   (a real satellite's element set flown by
+//   tle_sat = 25544            SGP4: the file and the catalogue number;
+//                              r_km and v_km_s are its state at the epoch)
+//
 // In place of r_km and v_km_s a file may give the elements: a_km (or
 // p_km), e, i_deg, raan_deg, argp_deg, nu_deg. Lines starting with '#' and
 // blank lines are comments; a key this version does not know is passed
-// over, so that later versions can add some (a ground station's
-// station = LAT_DEG,LON_DEG,HEIGHT_KM, the reference of an element set)
-// and this one still reads their files. A file of a later format number
-// is refused.
+// over, so that later versions can add some and this one still reads
+// their files (and files written before station and tle_file were added
+// load as they did). A file of a later format number is refused.
 #pragma once
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "sim/sgp4.h"
+#include "sim/sun.h"
 #include "sim/views.h"
 #include "ui/boxes.h"
 #include "ui/exit.h"
@@ -49,12 +52,49 @@ double Now() {
 }
 
 // The motion: two-body from a base state, or J2 from the state at which J2
-// was switched on or the latest burn given.
+// was switched on or the latest burn given, or an element set's SGP4 from
+// the run's start (minutes from the set's epoch then).
 class Motion {
  public:
   explicit Motion(const State& s) : base_(s) {}
+  void FlySet(const ElementSet& set, double startMinutes) {
+    sgp4_ = std::make_shared<Sgp4>(set);
+    startMinutes_ = startMinutes;
+  }
   bool j2() const { return j2_ != nullptr; }
-  State At(double t) { return j2_ ? j2_->At(t - baseTime_) : PropagateTwoBody(base_, t - baseTime_); }
+  bool sgp4() const { return sgp4_ != nullptr; }
+  State At(double t) {
+    if (sgp4_) return sgp4_->At(startMinutes_ + t / 60);
+    return j2_ ? j2_->At(t - baseTime_) : PropagateTwoBody(base_, t - baseTime_);
+  }
+  // The motion from the state s at t on, for looking ahead without
+  // disturbing this one: the set's model, or the motion from s.
+  std::function<State(double)> Ahead(const State& s, double t) const {
+    if (sgp4_) return [model = sgp4_, start = startMinutes_](double u) { return model->At(start + u / 60); };
+    if (j2_) {
+      // The integrator goes forwards only; a search that looks back (to
+      // refine a crossing) goes by two-body motion from the latest state
+      // before the time asked, a sample or less away.
+      struct Path {
+        J2Propagator j2;
+        std::map<double, State> passed;
+        explicit Path(const State& s) : j2(s) { passed.emplace(0, s); }
+      };
+      auto path = std::make_shared<Path>(s);
+      return [path, t](double u) {
+        const double dt = u - t;
+        if (dt >= path->passed.rbegin()->first) {
+          const State at = path->j2.At(dt);
+          path->passed.emplace(dt, at);
+          return at;
+        }
+        auto before = path->passed.upper_bound(dt);
+        if (before != path->passed.begin()) --before;
+        return PropagateTwoBody(before->second, dt - before->first);
+      };
+    }
+    return [s, t](double u) { return PropagateTwoBody(s, u - t); };
+  }
   void SetJ2(bool on, double t) { Restart(At(t), t, on); }
   void Burn(const State& after, double t) { Restart(after, t, j2()); }
 
@@ -67,7 +107,12 @@ class Motion {
   State base_;
   double baseTime_ = 0;
   std::unique_ptr<J2Propagator> j2_;
+  std::shared_ptr<const Sgp4> sgp4_;
+  double startMinutes_ = 0;
 };
+
+// The look-ahead for the passes: a day.
+constexpr double kPassSearchSeconds = 86400;
 
 // The time between track points and impact checks: a 360th of a
 // revolution (for an open orbit, of the time to pass the perigee).
@@ -141,10 +186,18 @@ class Animation {
     scene_.camera = ChooseCamera(def.s);
     track_.push_back(GroundPointOf(def.s.r, 0, scene_.theta0));
     trail_.push_back(def.s.r);
-    if (def.j2) {
+    scene_.epochUtc = UtcSecondsOf(def.epoch);
+    if (def.set) {
+      motion_.FlySet(*def.set, (scene_.epochUtc - UtcSecondsOfEpoch1950(def.set->EpochDays1950())) / 60);
+      scene_.sgp4 = true;
+      scene_.ahead = motion_.Ahead(def.s, 0);
+      planned_.clear();
+    } else if (def.j2) {
       motion_.SetJ2(true, 0);
       scene_.j2 = true;
     }
+    if (def.station) scene_.station = StationView{*def.station, {}, 0, std::nullopt, 0};
+    UpdateSky();
     if (Norm(def.s.r) <= kEarthRadius) Stop(true, false);
   }
 
@@ -165,6 +218,15 @@ class Animation {
 
   enum class Reply { Go, Leave, AskBurn };
   Reply Key(ui::KeyCode key) {
+    scene_.note = {};
+    if (motion_.sgp4() && IsAny(key, {ui::CharKey('J'), ui::CharKey('j')})) {
+      scene_.note = "J2: SGP4 Has Its Own";
+      return Reply::Go;
+    }
+    if (motion_.sgp4() && IsAny(key, {ui::CharKey('B'), ui::CharKey('b')})) {
+      scene_.note = "No Burns for a Set";
+      return Reply::Go;
+    }
     if (IsAny(key, {ui::kc::kHome, ui::kc::kEsc, ui::CharKey('D'), ui::CharKey('d')})) return Reply::Leave;
     if (IsAny(key, {ui::kc::kGreyPlus, ui::CharKey('+'), ui::CharKey('='), ui::kc::kUp})) {
       scene_.warp = NextWarp(scene_.warp, true);
@@ -180,8 +242,9 @@ class Animation {
     } else if (IsAny(key, {ui::CharKey('J'), ui::CharKey('j')}) && !Stopped()) {
       motion_.SetJ2(!motion_.j2(), scene_.t);
       scene_.j2 = motion_.j2();
+      ForgetPass();
     } else if (IsAny(key, {ui::CharKey('F'), ui::CharKey('f')})) {
-      scene_.statusPage = 1 - scene_.statusPage;
+      scene_.statusPage = (scene_.statusPage + 1) % kStatusPages;
     } else if (IsAny(key, {ui::CharKey('B'), ui::CharKey('b')}) && !Stopped()) {
       scene_.paused = true;
       return Reply::AskBurn;
@@ -215,6 +278,8 @@ class Animation {
     motion_.Burn(after, scene_.t);
     scene_.s = after;
     step_ = SampleStep(after);
+    ForgetPass();
+    UpdateSky();
     return true;
   }
 
@@ -248,14 +313,23 @@ class Animation {
           last = scene_.s;
         }
       }
+    } catch (const Sgp4Error& e) {
+      scene_.s = last;
+      scene_.t = t;
+      scene_.failureText = e.fault() == Sgp4Fault::Decayed ? "SGP4: DECAYED" : "SGP4: MODEL FAULT";
+      Stop(false, true);
+      UpdateSky();
+      return;
     } catch (const std::exception&) {  // PropagationError, GeometryError
       scene_.s = last;
       scene_.t = t;
       Stop(false, true);
+      UpdateSky();
       return;
     }
     scene_.s = last;
     scene_.t = t;
+    UpdateSky();
   }
 
  private:
@@ -265,6 +339,45 @@ class Animation {
     scene_.camera.azimuthDeg = std::fmod(scene_.camera.azimuthDeg + azimuth + 360, 360);
     scene_.camera.elevationDeg = std::clamp(scene_.camera.elevationDeg + elevation, -80.0, 80.0);
   }
+
+  // The Sun on the satellite now, and what the station sees: its look
+  // angles and the pass under way or the next within a day, searched
+  // again once that pass is over.
+  void UpdateSky() {
+    const double now = scene_.epochUtc + scene_.t;
+    scene_.light = IlluminationOf(scene_.s.r, SunPositionTeme(now));
+    if (!scene_.station) return;
+    StationView& st = *scene_.station;
+    st.look = LookFrom(st.station, scene_.s.r, now);
+    st.sunElevation = SunElevation(st.station, now);
+    if (Stopped()) {
+      st.next.reset();
+      return;
+    }
+    const bool over = st.next ? now > st.next->los : now >= st.searchedUntil - kPassSearchSeconds / 2;
+    if (!searched_ || over) {
+      searched_ = true;
+      st.next.reset();
+      st.searchedUntil = now + kPassSearchSeconds;
+      const auto ahead = motion_.Ahead(scene_.s, scene_.t);
+      const double epoch = scene_.epochUtc;
+      PassSearch search;
+      search.from = now;
+      search.to = st.searchedUntil;
+      try {
+        const std::vector<Pass> passes =
+            FindPasses([&](double utc) { return ahead(utc - epoch).r; }, st.station, search);
+        for (const Pass& p : passes) {
+          if (p.los > now) {
+            st.next = p;
+            break;
+          }
+        }
+      } catch (const std::exception&) {  // the motion ends within the day: no pass to tell of
+      }
+    }
+  }
+  void ForgetPass() { searched_ = false; }
 
   void Stop(bool impact, bool failure) {
     scene_.impact = impact;
@@ -302,6 +415,7 @@ class Animation {
   }
 
   Motion motion_;
+  bool searched_ = false;
   double step_;
   std::vector<sim::Burn> planned_;
   std::size_t nextPlanned_ = 0;

@@ -9,6 +9,7 @@
 
 #include "sim/coastline.h"
 #include "sim/definition.h"
+#include "sim/ground_map.h"
 
 namespace sim {
 namespace {
@@ -447,8 +448,41 @@ void TrackLine(pc::GraphicsAdapter& g, const GroundPoint& a, const GroundPoint& 
   Line(g, MapPoint(lon0, a.latitude / kDeg), MapPoint(lon1, b.latitude / kDeg));
 }
 
+// The night side, dark, column by column of the map: the part of each
+// meridian where the Sun is below the horizon, under everything else.
+void DrawNight(pc::GraphicsAdapter& g, const GroundPoint& sun) {
+  g.SetColor(kBlack);
+  const double tanDec = std::tan(sun.latitude);
+  for (int x = kMapLeft + 1; x < kMapLeft + kMapWidth; ++x) {
+    const double lon = ((x + 0.5 - kMapLeft) / kMapWidth * 360 - 180) * kDeg;
+    const double c = std::cos(lon - sun.longitude);
+    // Night where sin(lat) tan(dec) + cos(lat) cos(dlon) < 0: below the
+    // terminator's latitude when the Sun is north, above it when south.
+    double top = 90, bottom = -90;  // the night's extent in latitude, degrees
+    if (std::abs(tanDec) < 1e-9) {
+      if (c >= 0) continue;
+    } else {
+      const double edge = std::atan(-c / tanDec) / kDeg;
+      if (tanDec > 0) {
+        top = edge;
+      } else {
+        bottom = edge;
+      }
+    }
+    const int y1 = std::max(kMapTop + 1, Nearest(MapPoint(0, top).y));
+    const int y2 = std::min(kMapTop + kMapHeight - 1, Nearest(MapPoint(0, bottom).y));
+    if (y1 <= y2) g.Line(x, y1, x, y2);
+  }
+}
+
+// A closed ring of ground points, broken where it crosses the map's edge.
+void GroundRing(pc::GraphicsAdapter& g, const std::vector<GroundPoint>& ring) {
+  for (std::size_t k = 0; k < ring.size(); ++k) TrackLine(g, ring[k], ring[(k + 1) % ring.size()]);
+}
+
 void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   Bar(g, kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight, kBlue);
+  DrawNight(g, SubsolarPoint(sc.epochUtc + sc.t));
   // The coastlines alone, in one colour: no grid crosses them, so that they
   // stay recognisable where the page is shown as symbols.
   g.SetColor(kLightGreen);
@@ -469,9 +503,9 @@ void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
     const double dt = ahead * k / 120;
     State s;
     try {
-      s = PropagateTwoBody(sc.s, dt);
+      s = sc.ahead ? sc.ahead(sc.t + dt) : PropagateTwoBody(sc.s, dt);
     } catch (const PropagationError&) {
-      break;  // an orbit so open that the future lies beyond the range of numbers
+      break;  // an orbit so open that the future lies beyond the range of numbers, or decayed
     }
     if (Norm(s.r) < kEarthRadius) break;
     const GroundPoint p = GroundPointOf(s.r, sc.t + dt, sc.theta0);
@@ -482,6 +516,19 @@ void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   g.SetColor(kYellow);
   for (std::size_t k = 1; k < sc.track.size(); ++k) TrackLine(g, sc.track[k - 1], sc.track[k]);
   const GroundPoint now = GroundPointOf(sc.s.r, sc.t, sc.theta0);
+  // Where the satellite stands above the horizon, around the point under it.
+  g.SetColor(kLightCyan);
+  if (!sc.impact) GroundRing(g, VisibilityCircle(now, Norm(sc.s.r)));
+  if (sc.station) {
+    const Point at = MapPoint(sc.station->station.longitude / kDeg, sc.station->station.latitude / kDeg);
+    // A magenta cross, larger than the burn's, with a white centre.
+    const int x = Nearest(at.x), y = Nearest(at.y);
+    for (int d = -6; d <= 6; ++d) {
+      g.PutPixel(x + d, y, kMagenta);
+      g.PutPixel(x, y + d, kMagenta);
+    }
+    Square(g, at, 1, kWhite);
+  }
   const Point p = MapPoint(now.longitude / kDeg, now.latitude / kDeg);
   Square(g, p, 2, kLightRed);
 
@@ -564,6 +611,53 @@ double Deg(double rad) {
   return d >= 360 - 0.00005 ? 0 : d;
 }
 
+// A UTC time as "MM-DD HH:MM:SS".
+std::string DayAndTime(double utc) {
+  const UtcTime u = UtcTimeOf(std::round(utc));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02d-%02d %02d:%02d:%02d", u.month, u.day, u.hour, u.minute,
+                static_cast<int>(u.second));
+  return buf;
+}
+
+// The third page: the Sun on the satellite, and the satellite from the
+// station with its next pass.
+void DrawSky(pc::GraphicsAdapter& g, const Scene& sc) {
+  const std::string_view light = IlluminationName(sc.light);
+  GridText(g, kStatusColumn, 5, "Sun", kLightCyan);
+  GridText(g, kStatusColumn + 4, 5, light, sc.light == Illumination::Sunlit ? kYellow : kWhite);
+  if (!sc.station) {
+    GridText(g, kStatusColumn, 7, "No Station: Give One", kLightCyan);
+    GridText(g, kStatusColumn, 8, "by T, G on the Define", kLightCyan);
+    GridText(g, kStatusColumn, 9, "Screen", kLightCyan);
+    return;
+  }
+  const StationView& st = *sc.station;
+  WideFigure(g, 6, "Az     deg", FormatFigure("%.2f", st.look.azimuth / kDeg, 11));
+  WideFigure(g, 7, "El     deg", FormatFigure("%.2f", st.look.elevation / kDeg, 11));
+  WideFigure(g, 8, "Range   km", FormatFigure("%.1f", st.look.range, 11));
+  WideFigure(g, 9, "Sun El deg", FormatFigure("%.2f", st.sunElevation / kDeg, 11));
+  const double now = sc.epochUtc + sc.t;
+  if (!st.next) {
+    GridText(g, kStatusColumn, 10, "No Pass Within a Day", kLightCyan);
+    return;
+  }
+  const Pass& p = *st.next;
+  GridText(g, kStatusColumn, 10, p.aos <= now ? "Pass Now (UTC)" : "Next Pass (UTC)", kYellow);
+  GridText(g, kStatusColumn, 11, "AOS", kLightCyan);
+  GridText(g, kStatusColumn + 4, 11, DayAndTime(p.aos), kWhite);
+  GridText(g, kStatusColumn, 12, "Max", kLightCyan);
+  GridText(g, kStatusColumn + 4, 12, DayAndTime(p.max), kWhite);
+  GridText(g, kStatusColumn, 13, "LOS", kLightCyan);
+  GridText(g, kStatusColumn + 4, 13, DayAndTime(p.los), kWhite);
+  WideFigure(g, 14, "Max El deg", FormatFigure("%.1f", p.maxElevation / kDeg, 11));
+  GridText(g, kStatusColumn, 15,
+           p.visible  ? "VISIBLE: Sunlit, Dark"
+           : p.sunlit ? "Sunlit, Sky Not Dark"
+                      : "Not Sunlit",
+           p.visible ? kYellow : kLightCyan);
+}
+
 void DrawStateAndElements(pc::GraphicsAdapter& g, const Scene& sc, const Orbit& o, double r);
 void DrawRunState(pc::GraphicsAdapter& g, const Scene& sc);
 
@@ -572,13 +666,17 @@ void DrawStatus(pc::GraphicsAdapter& g, const Scene& sc) {
   g.SetTextStyle(pc::FontId::Default, pc::TextDirection::Horizontal, 1);
   GridText(g, kStatusColumn, 1, ViewTitle(sc.view), kYellow);
   GridText(g, kStatusColumn, 2, sc.name.substr(0, 22), kLightCyan);
-  GridText(g, kStatusColumn, 3, sc.statusPage == 0 ? "Page 1/2 (F: Times)" : "Page 2/2 (F: State)", kLightCyan);
+  static constexpr std::string_view kPageTitles[kStatusPages] = {"Page 1/3 (F: Times)", "Page 2/3 (F: Sky)",
+                                                                 "Page 3/3 (F: State)"};
+  GridText(g, kStatusColumn, 3, kPageTitles[std::clamp(sc.statusPage, 0, kStatusPages - 1)], kLightCyan);
   GridText(g, kStatusColumn, 4, "t", kLightCyan);
   GridText(g, kStatusColumn + 3, 4, FormatElapsed(sc.t), kWhite);
   const Orbit o = OrbitFromState(sc.s);
   const double r = Norm(sc.s.r);
   if (sc.statusPage == 1) {
     DrawTimesAndRates(g, sc, o);
+  } else if (sc.statusPage == 2) {
+    DrawSky(g, sc);
   } else {
     DrawStateAndElements(g, sc, o, r);
   }
@@ -615,9 +713,19 @@ void DrawRunState(pc::GraphicsAdapter& g, const Scene& sc) {
   std::snprintf(buf, sizeof buf, "Warp %7.0f x", sc.warp);
   GridText(g, kStatusColumn, 17, buf, kWhite);
   GridText(g, kStatusColumn, 18, sc.paused ? "PAUSED" : "RUNNING", sc.paused ? kLightRed : kLightGreen);
-  GridText(g, kStatusColumn + 9, 18, sc.j2 ? "J2 on" : "J2 off", sc.j2 ? kYellow : kLightCyan);
+  if (sc.sgp4) {
+    GridText(g, kStatusColumn + 9, 18, "SGP4", kYellow);
+  } else {
+    GridText(g, kStatusColumn + 9, 18, sc.j2 ? "J2 on" : "J2 off", sc.j2 ? kYellow : kLightCyan);
+  }
   if (sc.impact) GridText(g, kStatusColumn, 19, "*** IMPACT ***", kLightRed);
-  if (sc.failure) GridText(g, kStatusColumn, 19, sc.j2 ? "J2: TOLERANCE LOST" : "BEYOND COMPUTING", kLightRed);
+  if (sc.failure)
+    GridText(g, kStatusColumn, 19,
+             !sc.failureText.empty() ? sc.failureText
+             : sc.j2                 ? "J2: TOLERANCE LOST"
+                                     : "BEYOND COMPUTING",
+             kLightRed);
+  if (!sc.note.empty() && !sc.impact && !sc.failure) GridText(g, kStatusColumn, 19, sc.note, kLightRed);
 
   GridText(g, kStatusColumn, 20, "+ -  Faster/Slower", kLightCyan);
   GridText(g, kStatusColumn, 21, "Space Pause  S Step", kLightCyan);

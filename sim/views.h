@@ -6,6 +6,7 @@
 // symbols.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "pc/graphics.h"
 #include "sim/mechanics.h"
+#include "sim/observer.h"
+#include "sim/sun.h"
 
 namespace sim {
 
@@ -36,6 +39,18 @@ CameraAngles ChooseCamera(const State& s);
 // between its plane's normal and the line of sight, 1 face-on, 0 edge-on.
 double Openness(const State& s, const CameraAngles& angles);
 
+// What the student's station sees of the satellite, for the status.
+struct StationView {
+  Geodetic station;
+  LookAngles look;
+  double sunElevation = 0;  // rad, at the station
+  // The pass under way or the next one within the search, if any.
+  std::optional<Pass> next;
+  double searchedUntil = 0;  // UTC seconds the search reached
+};
+
+inline constexpr int kStatusPages = 3;
+
 struct Scene {
   State s;            // the satellite now
   double t = 0;       // seconds since the epoch
@@ -52,10 +67,22 @@ struct Scene {
   // space (the geocentric view's trail).
   std::span<const GroundPoint> track;
   std::span<const Vec3> trail;
-  int statusPage = 0;             // 0 the state and elements, 1 times and J2 rates
+  // 0 the state and elements, 1 times and J2 rates, 2 the Sun and the
+  // station.
+  int statusPage = 0;
   double revolutions = 0;         // turns about h flown since the start
   std::optional<State> before;    // the state just before the latest burn
   std::optional<Vec3> burnPoint;  // where it was made
+  double epochUtc = 0;            // the epoch in sim/sun.h's scale, for the Sun
+  Illumination light = Illumination::Sunlit;
+  std::optional<StationView> station;
+  // The motion ahead for the ground track's next revolution, s after
+  // the epoch; empty: two-body from s. An element set flown by SGP4 (the
+  // status says so, J2 and burns do not apply).
+  std::function<State(double t)> ahead;
+  bool sgp4 = false;
+  std::string_view note;         // a refusal to show for a moment
+  std::string_view failureText;  // why the run stopped, where it did
 };
 
 // Draws the whole page (frame, view, status) on the active page.

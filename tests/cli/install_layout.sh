@@ -77,7 +77,7 @@ wait_for() {
 }
 command -v tmux >/dev/null || fail "tmux is needed for the tutorial's check"
 main_bar='<L>earn  <R>un_Simulation  <H>elp  <Q>uit'
-define_bar='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
+define_bar='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
 mkdir -p "$stage/home/user-dir" "$stage/home/bin"
 ln -s "$root/bin/orbit_tutor" "$stage/home/bin/orbit_tutor"
 t start-server \; set -g default-terminal tmux-256color \; set -g status off \; \

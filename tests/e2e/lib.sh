@@ -40,6 +40,20 @@ need_binary() {
   fi
 }
 
+# need_sim: SIM is the built orbit.exe (OT_BUILD's, or the test build's),
+# DEFINE_BAR its Define screen's command bar, and $WORKDIR/user the folder
+# it is started in.
+need_sim() {
+  SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
+  case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
+  if [[ ! -x $SIM ]]; then
+    echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
+    exit 1
+  fi
+  DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit'
+  mkdir -p "$WORKDIR/user"
+}
+
 # start_shell COLUMNS ROWS [TERM]: a tmux window of that size with bash.
 # A fourth argument goes before the shell's command line (a program between
 # the pane and the shell, as answer_pty.py).

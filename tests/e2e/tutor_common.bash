@@ -9,19 +9,6 @@ esc=$'\e'
 MAIN_BAR='<L>earn  <R>un_Simulation  <H>elp  <Q>uit'
 LEARN_BAR='<E>llipse  <C>oord  <V>ectors  <O>rbit_Elements  <H>elp  <Q>uit'
 INTRO_PROMPT='*** Hit any Key to Continue ***'
-# The simulation's Define screen, as the tutorial's <R>un_Simulation starts it.
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit'
-
-# The simulation beside it, for the scripts that start it themselves.
-SIM=${OT_BUILD:-$E2E_ROOT/build/test}/sim/orbit.exe
-case $SIM in /*) ;; *) SIM=$PWD/$SIM ;; esac
-
-need_sim() {
-  if [[ ! -x $SIM ]]; then
-    echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
-    exit 1
-  fi
-}
 
 need_tutor() {
   if [[ ! -x $TUTOR ]]; then

@@ -353,3 +353,101 @@ TEST_F(SatelliteBatch, ModelFaultIsAFailureNotAState) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved orbit brings its epoch and station to passes and --ground: the
+// same table as the figures given on the command line; --epoch is refused
+// beside it, --station replaces the saved one.
+TEST_F(SatelliteBatch, SavedOrbitBringsItsEpochAndStation) {
+  const std::string saved = Write("mine.orb",
+                                  "format = orbit.exe-orbit 1\n"
+                                  "name = Mine\n"
+                                  "epoch = 2026-06-01 12:00:00\n"
+                                  "station = 48.2,16.37,200\n"
+                                  "a_km = 6878\ne = 0.001\ni_deg = 60\nraan_deg = 40\nargp_deg = 0\nnu_deg = 0\n");
+  const std::vector<std::string> figures = {"--a",    "6878", "--e",    "0.001", "--i",  "60",
+                                            "--raan", "40",   "--argp", "0",     "--nu", "0"};
+  const std::vector<std::string> search = {"--from", "2026-06-01T12:00:00Z", "--days", "1"};
+  std::vector<std::string> byHand = {"passes", "--epoch", "2026-06-01T12:00:00Z", "--station", "48.2,16.37,200"};
+  byHand.insert(byHand.end(), figures.begin(), figures.end());
+  byHand.insert(byHand.end(), search.begin(), search.end());
+  const Result expected = RunOrbit(byHand);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  ASSERT_GE(Rows(expected.out).size(), 3u) << expected.out;
+  std::vector<std::string> fromFile = {"passes", "--orbit", saved};
+  fromFile.insert(fromFile.end(), search.begin(), search.end());
+  const Result r = RunOrbit(fromFile);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected.out);
+  // Another station on the command line is taken instead.
+  std::vector<std::string> elsewhere = fromFile;
+  elsewhere.insert(elsewhere.end(), {"--station", "-33.9,151.2,58"});
+  const Result there = RunOrbit(elsewhere);
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_NE(there.out, expected.out);
+  // The ground track from the saved epoch.
+  const Result ground = RunOrbit({"propagate", "--orbit", saved, "--ground", "--dt", "600", "--step", "600"});
+  std::vector<std::string> groundByHand = {"propagate", "--ground", "--dt",    "600",
+                                           "--step",    "600",      "--epoch", "2026-06-01T12:00:00Z"};
+  groundByHand.insert(groundByHand.end(), figures.begin(), figures.end());
+  ASSERT_EQ(ground.status, 0) << ground.err;
+  EXPECT_EQ(ground.out, RunOrbit(groundByHand).out);
+  // Refused: an epoch besides the saved one; no station anywhere.
+  std::vector<std::string> withEpoch = fromFile;
+  withEpoch.insert(withEpoch.end(), {"--epoch", "2026-06-02T00:00:00Z"});
+  const Result refused = RunOrbit(withEpoch);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--epoch does not belong with --orbit"), std::string::npos) << refused.err;
+  const std::string bare = Write("bare.orb",
+                                 "format = orbit.exe-orbit 1\nepoch = 2026-06-01 12:00:00\n"
+                                 "r_km = 6878 0 0\nv_km_s = 0 4 6\n");
+  const Result noStation = RunOrbit({"passes", "--orbit", bare, "--from", "2026-06-01T12:00:00Z", "--days", "1"});
+  EXPECT_EQ(noStation.status, 2);
+  EXPECT_NE(noStation.err.find("missing option --station"), std::string::npos) << noStation.err;
+}
+
+// A saved orbit that flies an element set passes by SGP4 from its file: the
+// same passes as --tle gives.
+TEST_F(SatelliteBatch, SavedOrbitOfASetFliesBySgp4) {
+  const std::string sets = Write("two.tle", kTwo);
+  const std::string saved = Write("cbers.orb",
+                                  "format = orbit.exe-orbit 1\nname = CBERS 2\n"
+                                  "epoch = 2006-06-26 19:00:00\nstation = 48.2,16.37,200\n"
+                                  "r_km = 7000 0 0\nv_km_s = 0 1 7.5\ntle_file = " +
+                                      sets + "\ntle_sat = 28057\n");
+  const Result bySet = RunOrbit({"passes", "--tle", sets, "--sat", "28057", "--station", "48.2,16.37,200", "--from",
+                                 "2006-06-26T19:00:00Z", "--days", "1"});
+  const Result r = RunOrbit({"passes", "--orbit", saved, "--from", "2006-06-26T19:00:00Z", "--days", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, bySet.out);
+  // propagate from the saved epoch by the set's model.
+  const Result at = RunOrbit({"propagate", "--orbit", saved, "--dt", "0"});
+  ASSERT_EQ(at.status, 0) << at.err;
+  const Result model = RunOrbit({"propagate", "--tle", sets, "--sat", "28057", "--dt",
+                                 std::to_string((177.0 + 19.0 / 24 - 177.78615833) * 86400)});
+  ASSERT_EQ(model.status, 0) << model.err;
+  const auto mine = Rows(at.out)[1], theirs = Rows(model.out)[1];  // r_km = X Y Z
+  ASSERT_EQ(mine.size(), 5u);
+  for (std::size_t k = 2; k < 5; ++k) EXPECT_NEAR(std::stod(mine[k]), std::stod(theirs[k]), 1e-3) << k;
+  // A set that is not in its file: a failure.
+  const std::string lost = Write("lost.orb",
+                                 "format = orbit.exe-orbit 1\nepoch = 2006-06-26 19:00:00\n"
+                                 "r_km = 7000 0 0\nv_km_s = 0 1 7.5\ntle_file = " +
+                                     sets + "\ntle_sat = 99999\n");
+  const Result missing =
+      RunOrbit({"passes", "--orbit", lost, "--station", "0,0,0", "--from", "2006-06-26T19:00:00Z", "--days", "1"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("No Set Numbered 99999"), std::string::npos) << missing.err;
+}
+
+TEST(SatelliteBatchHelp, ListsTheSatelliteCommands) {
+  const Result help = RunOrbit({"--help"});
+  EXPECT_NE(help.out.find("orbit.exe passes"), std::string::npos);
+  EXPECT_NE(help.out.find("--tle FILE"), std::string::npos);
+  const Result unknown = RunOrbit({"pass"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("elements, state, propagate or passes"), std::string::npos) << unknown.err;
+}
+
+}  // namespace

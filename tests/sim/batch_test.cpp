@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadArguments,
     ::testing::Values(
         BadCase{{"orbit"}, "unknown command 'orbit'"}, BadCase{{"--frobnicate"}, "unknown option '--frobnicate'"},
-        BadCase{{"--r", "7000,0,0", "--v", "0,7.5,0"}, "missing the command (elements, state or propagate)"},
+        BadCase{{"--r", "7000,0,0", "--v", "0,7.5,0"}, "missing the command (elements, state, propagate or passes)"},
         BadCase{{"elements", "--r", "7000,0,0", "--vx", "0,7.5,0"}, "unknown option '--vx'"},
         BadCase{{"elements", "--r", "1,2,3"}, "missing option --v"},
         BadCase{{"elements", "--v", "1,2,3"}, "missing option --r"},

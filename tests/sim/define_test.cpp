@@ -223,7 +223,7 @@ TEST_F(Screens, DefineScreenInTheTutorialsStyle) {
   host.Keys({pc::key::kHome});
   Define(d);
   EXPECT_NE(Row(1).find(" COMMAND EXPLANATION "), std::string::npos);
-  EXPECT_EQ(Row(4).substr(0, 69), " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit ");
+  EXPECT_EQ(Row(4).substr(0, 78), " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit ");
   EXPECT_NE(Row(8).find("6798.137"), std::string::npos);
   EXPECT_NE(Row(12).find("51.6000"), std::string::npos);
   EXPECT_NE(Row(17).find("01:32:58"), std::string::npos);  // the period

@@ -41,7 +41,8 @@ namespace {
 
 constexpr int kStormKeys = 10000;
 constexpr int kMostKeysToQuit = 20;
-constexpr std::string_view kDefineBar = " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <H>elp  <Q>uit ";
+constexpr std::string_view kDefineBar =
+    " <E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit ";
 
 std::uint16_t K(char c) { return key::CharWord(static_cast<unsigned char>(c)); }
 

@@ -64,7 +64,7 @@ TEST(OrbitFile, GivesTheDefinitionBackIdentical) {
 // over; the elements serve in place of the state vectors.
 TEST(OrbitFile, TakesElementsAndPassesOverUnknownKeys) {
   const auto parsed = sim::ParseOrbitFile(
-      "# a ground station and an element set, as a later version writes them\n"
+      "# a key of a later version (element_set) beside a station\n"
       "format = orbit.exe-orbit 1\r\n"
       "name = By Hand\n"
       "epoch = 2026-01-01 00:00:00\n"

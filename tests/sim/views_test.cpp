@@ -18,7 +18,9 @@
 #include "host/terminal_colour.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "sim/ground_map.h"
 #include "sim/mechanics.h"
+#include "sim/observer.h"
 #include "tests/support/graphics_snapshot.h"
 
 namespace {
@@ -66,6 +68,7 @@ sim::Scene SceneFor(const sim::Preset& p, sim::View view, double t, std::vector<
   sc.s = sim::PropagateTwoBody(s0, t);
   sc.t = t;
   sc.theta0 = theta0;
+  sc.epochUtc = sim::UtcSecondsOf({2026, 3, 20, 12, 0, 0});
   sc.view = view;
   sc.camera = sim::ChooseCamera(s0);  // as the Run screen chooses it
   sc.name = p.name;
@@ -390,3 +393,71 @@ TEST(ViewsSixel, TurnedGeocentricView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map's pixel of a ground point, as the ground track places it.
+std::pair<int, int> MapPixel(double lonDeg, double latDeg) {
+  constexpr int kLeft = 3 + 2, kWidth = 440, kHeight = 170, kTop = 3 + (344 - kHeight) / 2 + 10;
+  return {static_cast<int>(std::lround(kLeft + (lonDeg + 180) / 360 * kWidth)),
+          static_cast<int>(std::lround(kTop + (90 - latDeg) / 180 * kHeight))};
+}
+
+}  // namespace
+
+// The ground track with a station at the December solstice: the night side
+// shaded dark under the track (the subsolar point blue, its antipode
+// black), the station's mark and the satellite's visibility circle; the
+// third status page with the Sun, the look angles and the next pass.
+TEST(ViewsGround, StationCircleAndNight) {
+  Page page;
+  std::vector<sim::GroundPoint> track;
+  sim::Scene sc = SceneFor(PresetNamed("Space Station"), sim::View::GroundTrack, 1200, track);
+  sc.epochUtc = sim::UtcSecondsOf({2026, 12, 21, 15, 0, 0});
+  sc.theta0 = sim::MeanSiderealAngle(sc.epochUtc);
+  sim::StationView st;
+  st.station = {52.2 * std::numbers::pi / 180, 0.12 * std::numbers::pi / 180, 0.02};
+  st.look = sim::LookFrom(st.station, sc.s.r, sc.epochUtc + sc.t);
+  sim::Pass pass;
+  pass.aos = sc.epochUtc + 3600;
+  pass.max = pass.aos + 300;
+  pass.los = pass.aos + 600;
+  pass.maxElevation = 0.7;
+  pass.sunlit = pass.visible = true;
+  st.next = pass;
+  sc.station = st;
+  sc.statusPage = 2;
+  sim::DrawScene(page.g, sc);
+  const testing_support::Shot shot = page.Shot();
+  page.Save("sim_track_station_night");
+  EXPECT_TRUE(
+      testing_support::SnapshotMatches(shot, "sim_track_station_night", std::string(OT_TEST_DATA) + "/sim/golden"));
+  const auto px = page.g.PagePixels(page.g.ActivePage());
+  auto at = [&](double lon, double lat) {
+    const auto [x, y] = MapPixel(lon, lat);
+    return px[static_cast<std::size_t>(y * 640 + x)];
+  };
+  const sim::GroundPoint sun = sim::SubsolarPoint(sc.epochUtc + sc.t);
+  const double sunLon = sun.longitude * 180 / std::numbers::pi, sunLat = sun.latitude * 180 / std::numbers::pi;
+  EXPECT_NEAR(sunLat, -23.4, 0.2);  // the December solstice
+  // Off the coastlines: day is the sea's blue, night black.
+  auto nearBy = [&](double lon, double lat, int colour) {
+    for (double d = 0; d < 6; d += 0.5)
+      for (double sign : {-1.0, 1.0})
+        if (at(std::remainder(lon + sign * d, 360.0), lat) == colour) return true;
+    return false;
+  };
+  EXPECT_TRUE(nearBy(sunLon, sunLat, 1));
+  EXPECT_TRUE(nearBy(std::remainder(sunLon + 180, 360.0), -sunLat, 0));
+  EXPECT_TRUE(nearBy(0, 80, 0));   // the north polar night
+  EXPECT_TRUE(nearBy(0, -80, 1));  // the southern midnight sun
+  // The station's mark (magenta, white at its centre).
+  EXPECT_EQ(at(0.12, 52.2), 15);
+  EXPECT_GE(page.Count(13, 3, 3, 444, 346), 8);
+  // The circle, light cyan, around the point under the satellite.
+  EXPECT_GE(page.Count(11, 3, 3, 444, 346), 100);
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 4 * 14 + 3, "Sun sunlit", 11, false) ||
+              testing_support::TextAt(shot, 57 * 8, 4 * 14 + 3, "Sun", 11, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 9 * 14 + 3, "Next Pass (UTC)", 14, false));
+  EXPECT_TRUE(testing_support::TextAt(shot, 57 * 8, 14 * 14 + 3, "VISIBLE: Sunlit, Dark", 14, false));
+}
