@@ -94,7 +94,7 @@ cd / || exit 1
 echo "== orbit_tutor in tmux (80 x 25), <R>un_Simulation reaching the installed orbit.exe"
 apt-get install -y -qq --no-install-recommends tmux >/dev/null 2>&1 || { bad "tmux could not be installed"; exit 1; }
 main_bar="<L>earn  <R>un_Simulation  <H>elp  <Q>uit"
-define_bar="<E>dit  <P>resets  <R>un  <H>elp  <Q>uit"
+define_bar="<E>dit  <P>resets  <R>un  <F>igures  <S>ave  <L>oad  <T>rack  <H>elp  <Q>uit"
 mkdir -p /home/user-dir
 t() { tmux -u -L check -f /dev/null "$@"; }
 screen() { t capture-pane -p; }
