@@ -137,7 +137,9 @@ if wait_for "$define_bar"; then
   pid=$(simulation_pid)
   if [[ -n $pid ]]; then
     ok "<R>un_Simulation shows the Define screen of $(readlink "/proc/$pid/exe"), running in $(readlink "/proc/$pid/cwd")"
-    [[ $(readlink "/proc/$pid/cwd") == "$private" ]] || bad "orbit.exe does not run in $private"
+    # The tutorial runs in its own folder; the launcher hands the user's on,
+    # and the simulation keeps its saved orbits there.
+    [[ $(readlink "/proc/$pid/cwd") == /home/user-dir ]] || bad "orbit.exe does not run in the user's folder"
   else
     bad "the Define screen is there, but no process of $private/orbit.exe"
   fi
