@@ -21,6 +21,14 @@ namespace {
 
 constexpr pc::Rgb kBlack{0, 0, 0};
 
+// SGR parameters of a colour as foreground or background, the nearest of
+// the 256-colour palette's fixed colours: the terminals that show images
+// take those whatever TERM says (not all take 24-bit colour), and they lie
+// within a few steps of the picture's colours.
+std::string SgrColour(pc::Rgb c, bool foreground) {
+  return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(Nearest256(c));
+}
+
 // The block element that shows the other part of the cell, or 0.
 char32_t ComplementBlock(char32_t c) {
   static constexpr std::pair<char32_t, char32_t> kPairs[] = {
@@ -70,24 +78,32 @@ void PagePresenter::PrepareCellMaps() {
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
 }
 
-void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before) {
+void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before,
+                                     const std::uint64_t* drawn, std::uint64_t since) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  static_assert(kBand * kBands == kPageWidthPx);
   const auto columns = static_cast<std::size_t>(layout_.columns);
   for (int y = 0; y < kPageHeightPx; ++y) {
     const std::uint8_t* now = &page[static_cast<std::size_t>(y * kPageWidthPx)];
     const std::uint8_t* was = &before[static_cast<std::size_t>(y * kPageWidthPx)];
-    if (std::memcmp(now, was, kPageWidthPx) == 0) continue;
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
-    for (int x = 0; x < kPageWidthPx; ++x) {
-      // Eight pixels at a time where nothing changed.
-      if ((x & 7) == 0 && x + 8 <= kPageWidthPx && std::memcmp(now + x, was + x, 8) == 0) {
-        x += 7;
-        continue;
+    for (int b = 0; b < kBands; ++b) {
+      // Bands not drawn on since are as they were.
+      if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
+      const int x0 = b * kBand;
+      if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
+      for (int x = x0; x < x0 + kBand; ++x) {
+        // Eight pixels at a time where nothing changed.
+        if ((x & 7) == 0 && std::memcmp(now + x, was + x, 8) == 0) {
+          x += 7;
+          continue;
+        }
+        if (now[x] == was[x]) continue;
+        const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
+        for (int r = r0; r <= r1; ++r)
+          for (int c = c0; c <= c1; ++c)
+            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = 1;
       }
-      if (now[x] == was[x]) continue;
-      const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
-      for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-          changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = 1;
     }
   }
 }
@@ -162,6 +178,10 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     } else {
       cell_colours_ = colours_;
       same_ = SameColours(colours_);
+      for (std::size_t i = 0; i <= 16; ++i) {
+        sgr_fg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, true);
+        sgr_bg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, false);
+      }
     }
     PrepareCellMaps();
     BlankArea(surface, area_columns, area_rows);
@@ -190,7 +210,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // The pages compared are the adapter's own; the glyphs are erased
     // afterwards, only where cells are encoded again.
     if (!full) {
-      MarkChangedCells(page_, sent_);
+      // The same page as last time: only where it was drawn on since.
+      const bool same_page = visual == sent_visual_;
+      MarkChangedCells(page_, sent_, same_page ? graphics->DrawnGenerations(visual).data() : nullptr, sent_generation_);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
         for (int r = 0; r < layout_.rows; ++r)
@@ -231,7 +253,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   if (full) {
     shown_.assign(cells, ShownCell{});
   } else {
-    MarkChangedCells(page_, sent_);
+    MarkChangedCells(page_, sent_, nullptr, 0);
     for (std::size_t i = 0; i < cells; ++i)
       if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
   }
@@ -331,18 +353,6 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   return done;
 }
 
-namespace {
-
-// SGR parameters of a colour as foreground or background, the nearest of
-// the 256-colour palette's fixed colours: the terminals that show images
-// take those whatever TERM says (not all take 24-bit colour), and they lie
-// within a few steps of the picture's colours.
-std::string SgrColour(pc::Rgb c, bool foreground) {
-  return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(Nearest256(c));
-}
-
-}  // namespace
-
 void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
   // Rows whose image was sent again (it covers their characters) or whose
   // text changed get their characters again, after the images, with the
@@ -361,7 +371,7 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   }
   const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
   auto paper = [&](int r, int c) {
-    if (c < layout_.column || c >= layout_.column + layout_.columns) return kBlack;
+    if (c < layout_.column || c >= layout_.column + layout_.columns) return std::size_t{16};
     std::array<int, 16> count{};
     const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
     for (int y = 0; y < cell_h; ++y)
@@ -369,7 +379,7 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
         ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
                          static_cast<std::size_t>(x0 + x)] &
                 15];
-    return colours_[static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin())];
+    return static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
@@ -392,12 +402,18 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
       for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
-        const pc::Rgb fg = here ? colours_[text.colour[k] & 15] : kBlack;
         // Under a kitty image, which lies beneath the text, the terminal's
         // own background lets the picture show; over sixel the cell takes
         // the picture's colour there.
-        bytes += "\x1b[0;" + SgrColour(fg, true) +
-                 (output_ == GraphicsOutput::Kitty ? std::string(";49") : ";" + SgrColour(paper(r, c), false)) + "m";
+        bytes += "\x1b[0;";
+        bytes += sgr_fg_[here ? text.colour[k] & 15 : 16];
+        if (output_ == GraphicsOutput::Kitty) {
+          bytes += ";49";
+        } else {
+          bytes += ';';
+          bytes += sgr_bg_[paper(r, c)];
+        }
+        bytes += 'm';
         AppendUtf8(bytes, here ? text.symbol[k] : U' ');
       }
       bytes +=

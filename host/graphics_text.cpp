@@ -1,6 +1,7 @@
 #include "host/graphics_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -56,6 +57,14 @@ void AppendUtf8(std::string& out, char32_t c) {
 char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unicode : kCp437[c.code]; }
 
 namespace {
+
+// The number of bits set in each byte.
+constexpr std::array<std::uint8_t, 256> kBitsIn = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i)
+    t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
 
 bool BlankGlyph(const pc::Glyph8x8& g) {
   return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
@@ -137,6 +146,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     int row, first;
   };
   std::vector<Placed> placed;
+  // Runs drawn on the same pixel rows, and their glyph pixels per glyph row.
+  struct Group {
+    int top, scale;
+    std::array<int, 8> bits_in_row{};
+    int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
+  };
+  std::vector<Group> groups;
+  std::vector<std::size_t> group_of(runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& run = runs[k];
+    std::size_t g = 0;
+    while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
+    if (g == groups.size()) groups.push_back({run.top, run.scale});
+    group_of[k] = g;
+    for (const pc::TextRunChar& c : run.chars)
+      for (std::size_t row = 0; row < 8; ++row) groups[g].bits_in_row[row] += kBitsIn[c.glyph[row]];
+  }
   auto fits = [&](const pc::TextRun& run, int row, int first) {
     if (row < 0 || row >= rows) return false;
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
@@ -152,24 +178,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
     // The cell row with most of the glyph pixels of the runs drawn on the
-    // same pixel rows (a label, its value and its unit stay on one row).
-    std::fill(weight.begin(), weight.end(), 0);
-    for (const pc::TextRun& other : runs) {
-      if (other.top != run.top || other.scale != n) continue;
-      for (const pc::TextRunChar& c : other.chars) {
-        for (int row = 0; row < 8; ++row) {
-          const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
-          for (int a = 0; a < n; ++a) {
-            const int y = run.top + row * n + a;
-            const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-            weight[static_cast<std::size_t>(r)] += bits * n;
-          }
+    // same pixel rows (a label, its value and its unit stay on one row);
+    // worked out once for each such group.
+    Group& group = groups[group_of[k]];
+    if (group.best == -1) {
+      std::fill(weight.begin(), weight.end(), 0);
+      for (int row = 0; row < 8; ++row) {
+        for (int a = 0; a < n; ++a) {
+          const int y = run.top + row * n + a;
+          const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+          weight[static_cast<std::size_t>(r)] += group.bits_in_row[static_cast<std::size_t>(row)] * n;
         }
       }
+      const auto most = std::max_element(weight.begin(), weight.end());
+      group.best = *most == 0 ? -2 : static_cast<int>(most - weight.begin());
     }
-    const auto most = std::max_element(weight.begin(), weight.end());
-    if (*most == 0) continue;  // only blanks: nothing to show
-    const int best = static_cast<int>(most - weight.begin());
+    const int best = group.best;
+    if (best < 0) continue;  // only blanks: nothing to show
     // A line centred on the page stays centred; others keep their left
     // edge in the cell nearest it.
     const int centre2 = 2 * run.x + run.Width();  // twice the centre
