@@ -281,19 +281,27 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
       std::uint8_t* origin = &page[static_cast<std::size_t>(run.top * kPageWidthPx + gx)];
       std::array<int, 16> count{};
-      for (int row = 0; row < 8 * n; ++row) {
-        const unsigned bits = g[static_cast<std::size_t>(row / n)];
-        const std::uint8_t* p = origin + row * kPageWidthPx;
-        for (int col = 0; col < 8 * n; ++col)
-          if (!(bits & (0x80u >> (col / n)))) ++count[p[col] & 15];
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row)];
+        for (int a = 0; a < n; ++a) {
+          const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+          for (int col = 0; col < 8; ++col) {
+            if (bits & (0x80u >> col)) continue;
+            for (int b = 0; b < n; ++b) ++count[p[col * n + b] & 15];
+          }
+        }
       }
       const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-      for (int row = 0; row < 8 * n; ++row) {
-        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
-        std::uint8_t* p = origin + row * kPageWidthPx;
-        for (int col = 0; col < 8 * n; ++col)
-          if (bits & (0x80u >> (col / n))) p[col] = fill;
+        for (int a = 0; a < n; ++a) {
+          std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+          for (int col = 0; col < 8; ++col) {
+            if (!(bits & (0x80u >> col))) continue;
+            for (int b = 0; b < n; ++b) p[col * n + b] = fill;
+          }
+        }
       }
     }
   }
