@@ -372,8 +372,15 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
   auto paper = [&](int r, int c) {
     if (c < layout_.column || c >= layout_.column + layout_.columns) return std::size_t{16};
-    std::array<int, 16> count{};
     const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
+    // Most cells are of one colour.
+    const std::uint8_t* cell =
+        &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
+    bool one = true;
+    for (int y = 0; y < cell_h && one; ++y)
+      for (int x = 0; x < cell_w; ++x) one = one && (cell[y * width + x] & 15) == (cell[0] & 15);
+    if (one) return static_cast<std::size_t>(cell[0] & 15);
+    std::array<int, 16> count{};
     for (int y = 0; y < cell_h; ++y)
       for (int x = 0; x < cell_w; ++x)
         ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +

@@ -196,13 +196,18 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   const bool identity = moved_count == 0;
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    // A row like the one above it (most rows of a page) scales the same;
+    // previous holds the row above in the colours it shows.
+    if (sy > sy0 && std::memcmp(src + xm0, src - stride_px + xm0, span) == 0) {
+      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      continue;
+    }
     if (identity) {
       MaskCopy(m + xm0, src + xm0, span);
     } else {
       MapCopy(m + xm0, src + xm0, span, same, moved, moved_count);
     }
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
-    // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(m + xm0, previous + xm0, span) == 0) {
       std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
       continue;

@@ -280,18 +280,38 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       const int gx = run.x + static_cast<int>(i) * 8 * n;
       if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
       std::uint8_t* origin = &page[static_cast<std::size_t>(run.top * kPageWidthPx + gx)];
-      std::array<int, 16> count{};
-      for (int row = 0; row < 8; ++row) {
+      // Most glyphs lie on paper of one colour; else the colour most of it has.
+      int paper = -1;
+      bool one = true;
+      for (int row = 0; row < 8 && one; ++row) {
         const unsigned bits = g[static_cast<std::size_t>(row)];
-        for (int a = 0; a < n; ++a) {
+        for (int a = 0; a < n && one; ++a) {
           const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
           for (int col = 0; col < 8; ++col) {
             if (bits & (0x80u >> col)) continue;
-            for (int b = 0; b < n; ++b) ++count[p[col * n + b] & 15];
+            for (int b = 0; b < n; ++b) {
+              const int v = p[col * n + b] & 15;
+              if (paper < 0) paper = v;
+              one = one && v == paper;
+            }
           }
         }
       }
-      const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      std::uint8_t fill = static_cast<std::uint8_t>(std::max(paper, 0));
+      if (!one) {
+        std::array<int, 16> count{};
+        for (int row = 0; row < 8; ++row) {
+          const unsigned bits = g[static_cast<std::size_t>(row)];
+          for (int a = 0; a < n; ++a) {
+            const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+            for (int col = 0; col < 8; ++col) {
+              if (bits & (0x80u >> col)) continue;
+              for (int b = 0; b < n; ++b) ++count[p[col * n + b] & 15];
+            }
+          }
+        }
+        fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      }
       for (int row = 0; row < 8; ++row) {
         const unsigned bits = g[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
