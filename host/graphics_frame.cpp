@@ -78,14 +78,24 @@ void PagePresenter::PrepareCellMaps() {
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
 }
 
-void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before,
-                                     const std::uint64_t* drawn, std::uint64_t since) {
+void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  for (int y = 0; y < kPageHeightPx; ++y)
+    for (int b = 0; b < kBands; ++b)
+      if (drawn[y * kBands + b] > since) {
+        const auto at = static_cast<std::size_t>(y * kPageWidthPx + b * kBand);
+        std::memcpy(&page_[at], pixels + at, kBand);
+      }
+}
+
+void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
+                                     std::uint64_t since) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
   static_assert(kBand * kBands == kPageWidthPx);
   const auto columns = static_cast<std::size_t>(layout_.columns);
   for (int y = 0; y < kPageHeightPx; ++y) {
-    const std::uint8_t* now = &page[static_cast<std::size_t>(y * kPageWidthPx)];
-    const std::uint8_t* was = &before[static_cast<std::size_t>(y * kPageWidthPx)];
+    const std::uint8_t* now = page + y * kPageWidthPx;
+    const std::uint8_t* was = before + y * kPageWidthPx;
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
     for (int b = 0; b < kBands; ++b) {
       // Bands not drawn on since are as they were.
@@ -189,9 +199,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   const auto cells = static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows);
   changed_.assign(cells, full ? 1 : 0);
   const auto pixels = graphics->PagePixels(visual);
-  page_.assign(pixels.begin(), pixels.end());
 
   if (output_ == GraphicsOutput::Symbols) {
+    page_.assign(pixels.begin(), pixels.end());
     PresentSymbols(*graphics, surface, full);
   } else {
     // An image smaller than the page loses pixel columns or rows, and the
@@ -209,10 +219,10 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     // The pages compared are the adapter's own; the glyphs are erased
     // afterwards, only where cells are encoded again.
+    // The same page as last time: only where it was drawn on since.
+    const std::uint64_t* drawn = !full && visual == sent_visual_ ? graphics->DrawnGenerations(visual).data() : nullptr;
     if (!full) {
-      // The same page as last time: only where it was drawn on since.
-      const bool same_page = visual == sent_visual_;
-      MarkChangedCells(page_, sent_, same_page ? graphics->DrawnGenerations(visual).data() : nullptr, sent_generation_);
+      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
         for (int r = 0; r < layout_.rows; ++r)
@@ -223,12 +233,24 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
       }
     }
-    raw_ = page_;
-    if (overlay) EraseGlyphs(page_, *runs, RunsNearChangedCells(*runs, text.shown, full));
+    // page_ becomes the adapter's page: the one sent last with the bands
+    // drawn on since, or a copy.
+    if (drawn != nullptr && sent_.size() == pixels.size()) {
+      page_.swap(sent_);
+      CopyDrawnBands(pixels.data(), drawn, sent_generation_);
+    } else {
+      page_.assign(pixels.begin(), pixels.end());
+    }
+    std::vector<std::size_t> erased;
+    if (overlay) {
+      erased = RunsNearChangedCells(*runs, text.shown, full);
+      EraseGlyphs(page_, *runs, erased);
+    }
     PresentImage(surface, full);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
     sent_text_ = std::move(text);
-    page_.swap(raw_);  // the adapter's page is what the next frame compares with
+    // The adapter's page is what the next frame compares with.
+    if (overlay) RestoreRuns(page_, pixels.data(), *runs, erased);
   }
   if (last_encoded_ > 0) ++encodings_;
   sent_.swap(page_);
@@ -253,7 +275,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   if (full) {
     shown_.assign(cells, ShownCell{});
   } else {
-    MarkChangedCells(page_, sent_, nullptr, 0);
+    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0);
     for (std::size_t i = 0; i < cells; ++i)
       if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
   }

@@ -82,8 +82,10 @@ class PagePresenter final : public GraphicsPresenter {
   // Cells whose source pixels differ between page and before; drawn: the
   // adapter's DrawnGenerations where before is its page at generation
   // `since` (only bands drawn on since are compared), or null.
-  void MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before,
-                        const std::uint64_t* drawn, std::uint64_t since);
+  void MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
+                        std::uint64_t since);
+  // Copies into page_ the bands of the adapter's pixels drawn on since.
+  void CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since);
   void PrepareCellMaps();
 
   GraphicsCapabilities caps_;
@@ -111,7 +113,6 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<pc::Rgb, 16> cell_colours_{};  // for symbol cells
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
-  std::vector<std::uint8_t> raw_;           // images: the page before its glyphs were erased
   std::vector<std::uint8_t> changed_;       // per picture cell
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row

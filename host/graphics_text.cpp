@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/graphics_fit.h"
 #include "host/terminal_cp437.h"
@@ -323,6 +324,21 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
           }
         }
       }
+    }
+  }
+}
+
+void RestoreRuns(std::vector<std::uint8_t>& page, const std::uint8_t* pixels, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which) {
+  if (page.size() < static_cast<std::size_t>(kPageWidthPx * kPageHeightPx)) return;
+  for (const std::size_t k : which) {
+    if (k >= runs.size()) continue;
+    const pc::TextRun& run = runs[k];
+    const int x0 = std::max(run.x, 0), x1 = std::min(run.x + run.Width(), kPageWidthPx);
+    const int y0 = std::max(run.top, 0), y1 = std::min(run.top + run.Height(), kPageHeightPx);
+    for (int y = y0; y < y1 && x0 < x1; ++y) {
+      const auto at = static_cast<std::size_t>(y * kPageWidthPx + x0);
+      std::memcpy(&page[at], pixels + at, static_cast<std::size_t>(x1 - x0));
     }
   }
 }
