@@ -1,6 +1,7 @@
 #include "host/graphics_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -91,29 +92,43 @@ void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64
 void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
                                      std::uint64_t since) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  static_assert(kBand * kBands == kPageWidthPx);
+  static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
   const auto columns = static_cast<std::size_t>(layout_.columns);
+  // The cells of one pixel row that changed, then marked in the cell rows
+  // the pixel row reaches.
+  row_changed_.assign(columns, 0);
   for (int y = 0; y < kPageHeightPx; ++y) {
     const std::uint8_t* now = page + y * kPageWidthPx;
     const std::uint8_t* was = before + y * kPageWidthPx;
-    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
+    int lo = layout_.columns, hi = -1;  // the cells marked in row_changed_
     for (int b = 0; b < kBands; ++b) {
       // Bands not drawn on since are as they were.
       if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
       const int x0 = b * kBand;
       if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
-      for (int x = x0; x < x0 + kBand; ++x) {
-        // Eight pixels at a time where nothing changed.
-        if ((x & 7) == 0 && std::memcmp(now + x, was + x, 8) == 0) {
-          x += 7;
-          continue;
+      // Eight pixels at a time; each pixel that differs marks its cells.
+      for (int x = x0; x < x0 + kBand; x += 8) {
+        std::uint64_t a = 0, c = 0;
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&c, was + x, 8);
+        for (std::uint64_t d = a ^ c; d != 0;) {
+          const int k = std::countr_zero(d) / 8;
+          d &= ~(std::uint64_t{0xFF} << (8 * k));
+          const auto px = static_cast<std::size_t>(x + k);
+          const int c0 = column_lo_[px], c1 = column_hi_[px];
+          for (int col = c0; col <= c1; ++col) row_changed_[static_cast<std::size_t>(col)] = 1;
+          lo = std::min(lo, c0);
+          hi = std::max(hi, c1);
         }
-        if (now[x] == was[x]) continue;
-        const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
-        for (int r = r0; r <= r1; ++r)
-          for (int c = c0; c <= c1; ++c)
-            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = 1;
       }
+    }
+    if (hi < 0) continue;
+    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
+    for (int col = lo; col <= hi; ++col) {
+      if (!row_changed_[static_cast<std::size_t>(col)]) continue;
+      row_changed_[static_cast<std::size_t>(col)] = 0;
+      for (int r = r0; r <= r1; ++r)
+        changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
     }
   }
 }
@@ -398,9 +413,11 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
     // Most cells are of one colour.
     const std::uint8_t* cell =
         &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
-    bool one = true;
+    std::array<std::uint8_t, 64> plain;
+    plain.fill(cell[0]);
+    bool one = cell_w <= static_cast<int>(plain.size());
     for (int y = 0; y < cell_h && one; ++y)
-      for (int x = 0; x < cell_w; ++x) one = one && (cell[y * width + x] & 15) == (cell[0] & 15);
+      one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
     if (one) return static_cast<std::size_t>(cell[0] & 15);
     std::array<int, 16> count{};
     for (int y = 0; y < cell_h; ++y)

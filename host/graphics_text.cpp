@@ -67,6 +67,16 @@ constexpr std::array<std::uint8_t, 256> kBitsIn = [] {
   return t;
 }();
 
+// Per glyph row: 0xFF in each byte of a pixel it sets, bit 7 the first
+// byte (the leftmost pixel, first in memory).
+constexpr std::array<std::uint64_t, 256> kBytesOf = [] {
+  std::array<std::uint64_t, 256> t{};
+  for (unsigned i = 0; i < 256; ++i)
+    for (int col = 0; col < 8; ++col)
+      if (i & (0x80u >> col)) t[i] |= std::uint64_t{0xFF} << (8 * col);
+  return t;
+}();
+
 bool BlankGlyph(const pc::Glyph8x8& g) {
   return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
 }
@@ -284,7 +294,19 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       // Most glyphs lie on paper of one colour; else the colour most of it has.
       int paper = -1;
       bool one = true;
-      for (int row = 0; row < 8 && one; ++row) {
+      if (n == 1) {
+        // Eight pixels at a time: those outside the glyph against the first.
+        for (int row = 0; row < 8 && one; ++row) {
+          const std::uint64_t outside = ~kBytesOf[g[static_cast<std::size_t>(row)]];
+          if (outside == 0) continue;
+          std::uint64_t v = 0;
+          std::memcpy(&v, origin + row * kPageWidthPx, 8);
+          v &= 0x0F0F0F0F0F0F0F0Full;
+          if (paper < 0) paper = static_cast<int>(v >> (8 * (std::countr_zero(outside) / 8))) & 15;
+          one = ((v ^ (static_cast<std::uint64_t>(paper) * 0x0101010101010101ull)) & outside) == 0;
+        }
+      }
+      for (int row = 0; row < 8 && one && n != 1; ++row) {
         const unsigned bits = g[static_cast<std::size_t>(row)];
         for (int a = 0; a < n && one; ++a) {
           const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
