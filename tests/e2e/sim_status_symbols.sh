@@ -10,7 +10,6 @@ if [[ ! -x $SIM ]]; then
   echo "FAIL: no program at $SIM (build it, or set OT_BUILD)"
   exit 1
 fi
-DEFINE_BAR='<E>dit  <P>resets  <R>un  <H>elp  <Q>uit'
 NUMBER='-?[0-9]+\.[0-9]+'
 STATUS_LINES=(
   "(^|[^A-Za-z])r +$NUMBER +km"
