@@ -7,8 +7,9 @@
 // with the lesson on e (or on the radii) open and waiting in its variation.
 // Sixel steps are measured beside libsixel alone encoding the same changed
 // cells of the same steps (presenter_us and libsixel_us per step, CPU time,
-// and their ratio); symbol steps report their bytes beside the least
-// possible (the changed cells' characters and the cursor moves to them).
+// and their ratio; the cells and images encoded per step); symbol steps
+// report their bytes beside the least possible (the changed cells'
+// characters and the cursor moves to them).
 // Run on one core: taskset -c 0 bench_ellipse_step.
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ void StepAndEncode(benchmark::State& state, char lesson, const char* deviceAttri
   surface.TakeLeast();
   Walk walk;
   bench_support::LibsixelAlone libsixel(bench_support::RegisterColours(screen.machine));
-  std::size_t bytes = 0, least = 0, steps = 0;
+  std::size_t bytes = 0, least = 0, steps = 0, cells = 0, rects = 0;
   double presenter_s = 0, libsixel_s = 0;
   for (auto _ : state) {
     walk.Step();
@@ -74,6 +75,8 @@ void StepAndEncode(benchmark::State& state, char lesson, const char* deviceAttri
     bytes += surface.TakeBytes();
     least += surface.TakeLeast();
     ++steps;
+    cells += presenter.last_encoded();
+    rects += presenter.last_rects().size();
     if (want == host::GraphicsOutput::Sixel) {
       state.PauseTiming();
       libsixel_s += libsixel.EncodeLastFrame(presenter);
@@ -84,9 +87,11 @@ void StepAndEncode(benchmark::State& state, char lesson, const char* deviceAttri
   state.counters["bytes_per_step"] = static_cast<double>(bytes) / n;
   state.counters["full_page_bytes"] = static_cast<double>(full_bytes);
   state.counters["presenter_us"] = presenter_s * 1e6 / n;
+  state.counters["cells_per_step"] = static_cast<double>(cells) / n;
   if (want == host::GraphicsOutput::Sixel) {
     state.counters["libsixel_us"] = libsixel_s * 1e6 / n;
     state.counters["x_libsixel"] = presenter_s / libsixel_s;
+    state.counters["images_per_step"] = static_cast<double>(rects) / n;
   } else {
     state.counters["least_bytes"] = static_cast<double>(least) / n;
   }

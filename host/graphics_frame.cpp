@@ -1,6 +1,7 @@
 #include "host/graphics_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -20,6 +21,14 @@ bool AnswerHasSixel(const std::vector<int>& parameters) {
 namespace {
 
 constexpr pc::Rgb kBlack{0, 0, 0};
+
+// SGR parameters of a colour as foreground or background, the nearest of
+// the 256-colour palette's fixed colours: the terminals that show images
+// take those whatever TERM says (not all take 24-bit colour), and they lie
+// within a few steps of the picture's colours.
+std::string SgrColour(pc::Rgb c, bool foreground) {
+  return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(Nearest256(c));
+}
 
 // The block element that shows the other part of the cell, or 0.
 char32_t ComplementBlock(char32_t c) {
@@ -70,24 +79,56 @@ void PagePresenter::PrepareCellMaps() {
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
 }
 
-void PagePresenter::MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before) {
-  const auto columns = static_cast<std::size_t>(layout_.columns);
-  for (int y = 0; y < kPageHeightPx; ++y) {
-    const std::uint8_t* now = &page[static_cast<std::size_t>(y * kPageWidthPx)];
-    const std::uint8_t* was = &before[static_cast<std::size_t>(y * kPageWidthPx)];
-    if (std::memcmp(now, was, kPageWidthPx) == 0) continue;
-    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
-    for (int x = 0; x < kPageWidthPx; ++x) {
-      // Eight pixels at a time where nothing changed.
-      if ((x & 7) == 0 && x + 8 <= kPageWidthPx && std::memcmp(now + x, was + x, 8) == 0) {
-        x += 7;
-        continue;
+void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  for (int y = 0; y < kPageHeightPx; ++y)
+    for (int b = 0; b < kBands; ++b)
+      if (drawn[y * kBands + b] > since) {
+        const auto at = static_cast<std::size_t>(y * kPageWidthPx + b * kBand);
+        std::memcpy(&page_[at], pixels + at, kBand);
       }
-      if (now[x] == was[x]) continue;
-      const int c0 = column_lo_[static_cast<std::size_t>(x)], c1 = column_hi_[static_cast<std::size_t>(x)];
+}
+
+void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
+                                     std::uint64_t since) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  // The cells of one pixel row that changed, then marked in the cell rows
+  // the pixel row reaches.
+  row_changed_.assign(columns, 0);
+  for (int y = 0; y < kPageHeightPx; ++y) {
+    const std::uint8_t* now = page + y * kPageWidthPx;
+    const std::uint8_t* was = before + y * kPageWidthPx;
+    int lo = layout_.columns, hi = -1;  // the cells marked in row_changed_
+    for (int b = 0; b < kBands; ++b) {
+      // Bands not drawn on since are as they were.
+      if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
+      const int x0 = b * kBand;
+      if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
+      // Eight pixels at a time; each pixel that differs marks its cells.
+      for (int x = x0; x < x0 + kBand; x += 8) {
+        std::uint64_t a = 0, c = 0;
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&c, was + x, 8);
+        for (std::uint64_t d = a ^ c; d != 0;) {
+          const int k = std::countr_zero(d) / 8;
+          d &= ~(std::uint64_t{0xFF} << (8 * k));
+          const auto px = static_cast<std::size_t>(x + k);
+          const int c0 = column_lo_[px], c1 = column_hi_[px];
+          for (int col = c0; col <= c1; ++col) row_changed_[static_cast<std::size_t>(col)] = 1;
+          lo = std::min(lo, c0);
+          hi = std::max(hi, c1);
+        }
+      }
+    }
+    if (hi < 0) continue;
+    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
+    for (int col = lo; col <= hi; ++col) {
+      if (!row_changed_[static_cast<std::size_t>(col)]) continue;
+      row_changed_[static_cast<std::size_t>(col)] = 0;
       for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c)
-          changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = 1;
+        changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
     }
   }
 }
@@ -162,6 +203,10 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     } else {
       cell_colours_ = colours_;
       same_ = SameColours(colours_);
+      for (std::size_t i = 0; i <= 16; ++i) {
+        sgr_fg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, true);
+        sgr_bg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, false);
+      }
     }
     PrepareCellMaps();
     BlankArea(surface, area_columns, area_rows);
@@ -169,9 +214,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   const auto cells = static_cast<std::size_t>(layout_.columns) * static_cast<std::size_t>(layout_.rows);
   changed_.assign(cells, full ? 1 : 0);
   const auto pixels = graphics->PagePixels(visual);
-  page_.assign(pixels.begin(), pixels.end());
 
   if (output_ == GraphicsOutput::Symbols) {
+    page_.assign(pixels.begin(), pixels.end());
     PresentSymbols(*graphics, surface, full);
   } else {
     // An image smaller than the page loses pixel columns or rows, and the
@@ -189,8 +234,10 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     // The pages compared are the adapter's own; the glyphs are erased
     // afterwards, only where cells are encoded again.
+    // The same page as last time: only where it was drawn on since.
+    const std::uint64_t* drawn = !full && visual == sent_visual_ ? graphics->DrawnGenerations(visual).data() : nullptr;
     if (!full) {
-      MarkChangedCells(page_, sent_);
+      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
         for (int r = 0; r < layout_.rows; ++r)
@@ -201,12 +248,24 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
       }
     }
-    raw_ = page_;
-    if (overlay) EraseGlyphs(page_, *runs, RunsNearChangedCells(*runs, text.shown, full));
+    // page_ becomes the adapter's page: the one sent last with the bands
+    // drawn on since, or a copy.
+    if (drawn != nullptr && sent_.size() == pixels.size()) {
+      page_.swap(sent_);
+      CopyDrawnBands(pixels.data(), drawn, sent_generation_);
+    } else {
+      page_.assign(pixels.begin(), pixels.end());
+    }
+    std::vector<std::size_t> erased;
+    if (overlay) {
+      erased = RunsNearChangedCells(*runs, text.shown, full);
+      EraseGlyphs(page_, *runs, erased);
+    }
     PresentImage(surface, full);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
     sent_text_ = std::move(text);
-    page_.swap(raw_);  // the adapter's page is what the next frame compares with
+    // The adapter's page is what the next frame compares with.
+    if (overlay) RestoreRuns(page_, pixels.data(), *runs, erased);
   }
   if (last_encoded_ > 0) ++encodings_;
   sent_.swap(page_);
@@ -231,7 +290,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   if (full) {
     shown_.assign(cells, ShownCell{});
   } else {
-    MarkChangedCells(page_, sent_);
+    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0);
     for (std::size_t i = 0; i < cells; ++i)
       if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
   }
@@ -331,18 +390,6 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   return done;
 }
 
-namespace {
-
-// SGR parameters of a colour as foreground or background, the nearest of
-// the 256-colour palette's fixed colours: the terminals that show images
-// take those whatever TERM says (not all take 24-bit colour), and they lie
-// within a few steps of the picture's colours.
-std::string SgrColour(pc::Rgb c, bool foreground) {
-  return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(Nearest256(c));
-}
-
-}  // namespace
-
 void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
   // Rows whose image was sent again (it covers their characters) or whose
   // text changed get their characters again, after the images, with the
@@ -361,15 +408,24 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   }
   const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
   auto paper = [&](int r, int c) {
-    if (c < layout_.column || c >= layout_.column + layout_.columns) return kBlack;
-    std::array<int, 16> count{};
+    if (c < layout_.column || c >= layout_.column + layout_.columns) return std::size_t{16};
     const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
+    // Most cells are of one colour.
+    const std::uint8_t* cell =
+        &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
+    std::array<std::uint8_t, 64> plain;
+    plain.fill(cell[0]);
+    bool one = cell_w <= static_cast<int>(plain.size());
+    for (int y = 0; y < cell_h && one; ++y)
+      one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
+    if (one) return static_cast<std::size_t>(cell[0] & 15);
+    std::array<int, 16> count{};
     for (int y = 0; y < cell_h; ++y)
       for (int x = 0; x < cell_w; ++x)
         ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
                          static_cast<std::size_t>(x0 + x)] &
                 15];
-    return colours_[static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin())];
+    return static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
@@ -392,12 +448,18 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
       for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
-        const pc::Rgb fg = here ? colours_[text.colour[k] & 15] : kBlack;
         // Under a kitty image, which lies beneath the text, the terminal's
         // own background lets the picture show; over sixel the cell takes
         // the picture's colour there.
-        bytes += "\x1b[0;" + SgrColour(fg, true) +
-                 (output_ == GraphicsOutput::Kitty ? std::string(";49") : ";" + SgrColour(paper(r, c), false)) + "m";
+        bytes += "\x1b[0;";
+        bytes += sgr_fg_[here ? text.colour[k] & 15 : 16];
+        if (output_ == GraphicsOutput::Kitty) {
+          bytes += ";49";
+        } else {
+          bytes += ';';
+          bytes += sgr_bg_[paper(r, c)];
+        }
+        bytes += 'm';
         AppendUtf8(bytes, here ? text.symbol[k] : U' ');
       }
       bytes +=

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,8 +79,13 @@ class PagePresenter final : public GraphicsPresenter {
   // changed row whole.
   std::vector<CellRect> ChangedRects(bool rows_whole) const;
   void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
-  // Cells whose source pixels differ between page and sent_.
-  void MarkChangedCells(const std::vector<std::uint8_t>& page, const std::vector<std::uint8_t>& before);
+  // Cells whose source pixels differ between page and before; drawn: the
+  // adapter's DrawnGenerations where before is its page at generation
+  // `since` (only bands drawn on since are compared), or null.
+  void MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
+                        std::uint64_t since);
+  // Copies into page_ the bands of the adapter's pixels drawn on since.
+  void CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since);
   void PrepareCellMaps();
 
   GraphicsCapabilities caps_;
@@ -107,8 +113,8 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<pc::Rgb, 16> cell_colours_{};  // for symbol cells
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
-  std::vector<std::uint8_t> raw_;           // images: the page before its glyphs were erased
   std::vector<std::uint8_t> changed_;       // per picture cell
+  std::vector<std::uint8_t> row_changed_;   // per picture column, while marking
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
   PageScaler scaler_;
@@ -116,6 +122,9 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<CellRect> last_rects_;
   std::vector<ShownCell> shown_;
   pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
+  // Images: the SGR parameters of each register's colour (16: black) as
+  // the text's foreground and background.
+  std::array<std::string, 17> sgr_fg_, sgr_bg_;
   TextPlacement sent_text_;
   TextPlacer placer_;
   SixelEncoder sixel_;

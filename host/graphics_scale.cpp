@@ -109,6 +109,34 @@ inline void CopyShort(std::uint8_t* dst, const std::uint8_t* src, int n) {
 
 }  // namespace
 
+namespace {
+
+// Copies n palette indices in the colours they show: each through `same`,
+// the few registers that show another's colour eight at a time.
+void MapCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, const std::array<std::uint8_t, 16>& same,
+             const std::uint8_t* moved, int moved_count) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  std::size_t i = 0;
+  // Where many move a table is quicker.
+  for (; moved_count <= 6 && i + 8 <= n; i += 8) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, src + i, 8);
+    v &= 0x0F0F0F0F0F0F0F0Full;
+    for (int k = 0; k < moved_count; ++k) {
+      const std::uint8_t r = moved[k];
+      // The bytes equal to r: zero after the xor.
+      const std::uint64_t x = v ^ (r * kOnes);
+      const std::uint64_t high = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+      const std::uint64_t mask = (high >> 7) * 0xFF;
+      v = (v & ~mask) | (same[r] * kOnes & mask);
+    }
+    std::memcpy(dst + i, &v, 8);
+  }
+  for (; i < n; ++i) dst[i] = same[src[i] & 15];
+}
+
+}  // namespace
+
 void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -160,17 +188,26 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   // m and previous are indexed by source column.
   std::uint8_t* m = mapped_.data() - xm0;
   std::uint8_t* previous = m + width_px;
-  bool identity = true;
-  for (std::size_t i = 0; i < 16; ++i) identity = identity && same[i] == i;
+  // The registers that show another's colour.
+  std::uint8_t moved[16];
+  int moved_count = 0;
+  for (std::size_t i = 0; i < 16; ++i)
+    if (same[i] != i) moved[moved_count++] = static_cast<std::uint8_t>(i);
+  const bool identity = moved_count == 0;
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    // A row like the one above it (most rows of a page) scales the same;
+    // previous holds the row above in the colours it shows.
+    if (sy > sy0 && std::memcmp(src + xm0, src - stride_px + xm0, span) == 0) {
+      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      continue;
+    }
     if (identity) {
       MaskCopy(m + xm0, src + xm0, span);
     } else {
-      for (int x = xm0; x <= xm1; ++x) m[x] = same[src[x] & 15];
+      MapCopy(m + xm0, src + xm0, span, same, moved, moved_count);
     }
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
-    // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(m + xm0, previous + xm0, span) == 0) {
       std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
       continue;

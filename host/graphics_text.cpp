@@ -1,9 +1,11 @@
 #include "host/graphics_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/graphics_fit.h"
 #include "host/terminal_cp437.h"
@@ -56,6 +58,24 @@ void AppendUtf8(std::string& out, char32_t c) {
 char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unicode : kCp437[c.code]; }
 
 namespace {
+
+// The number of bits set in each byte.
+constexpr std::array<std::uint8_t, 256> kBitsIn = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i)
+    t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+
+// Per glyph row: 0xFF in each byte of a pixel it sets, bit 7 the first
+// byte (the leftmost pixel, first in memory).
+constexpr std::array<std::uint64_t, 256> kBytesOf = [] {
+  std::array<std::uint64_t, 256> t{};
+  for (unsigned i = 0; i < 256; ++i)
+    for (int col = 0; col < 8; ++col)
+      if (i & (0x80u >> col)) t[i] |= std::uint64_t{0xFF} << (8 * col);
+  return t;
+}();
 
 bool BlankGlyph(const pc::Glyph8x8& g) {
   return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
@@ -137,6 +157,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     int row, first;
   };
   std::vector<Placed> placed;
+  // Runs drawn on the same pixel rows, and their glyph pixels per glyph row.
+  struct Group {
+    int top, scale;
+    std::array<int, 8> bits_in_row{};
+    int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
+  };
+  std::vector<Group> groups;
+  std::vector<std::size_t> group_of(runs.size());
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& run = runs[k];
+    std::size_t g = 0;
+    while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
+    if (g == groups.size()) groups.push_back({run.top, run.scale});
+    group_of[k] = g;
+    for (const pc::TextRunChar& c : run.chars)
+      for (std::size_t row = 0; row < 8; ++row) groups[g].bits_in_row[row] += kBitsIn[c.glyph[row]];
+  }
   auto fits = [&](const pc::TextRun& run, int row, int first) {
     if (row < 0 || row >= rows) return false;
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
@@ -152,24 +189,23 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
     // The cell row with most of the glyph pixels of the runs drawn on the
-    // same pixel rows (a label, its value and its unit stay on one row).
-    std::fill(weight.begin(), weight.end(), 0);
-    for (const pc::TextRun& other : runs) {
-      if (other.top != run.top || other.scale != n) continue;
-      for (const pc::TextRunChar& c : other.chars) {
-        for (int row = 0; row < 8; ++row) {
-          const int bits = std::popcount(static_cast<unsigned>(c.glyph[static_cast<std::size_t>(row)]));
-          for (int a = 0; a < n; ++a) {
-            const int y = run.top + row * n + a;
-            const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-            weight[static_cast<std::size_t>(r)] += bits * n;
-          }
+    // same pixel rows (a label, its value and its unit stay on one row);
+    // worked out once for each such group.
+    Group& group = groups[group_of[k]];
+    if (group.best == -1) {
+      std::fill(weight.begin(), weight.end(), 0);
+      for (int row = 0; row < 8; ++row) {
+        for (int a = 0; a < n; ++a) {
+          const int y = run.top + row * n + a;
+          const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+          weight[static_cast<std::size_t>(r)] += group.bits_in_row[static_cast<std::size_t>(row)] * n;
         }
       }
+      const auto most = std::max_element(weight.begin(), weight.end());
+      group.best = *most == 0 ? -2 : static_cast<int>(most - weight.begin());
     }
-    const auto most = std::max_element(weight.begin(), weight.end());
-    if (*most == 0) continue;  // only blanks: nothing to show
-    const int best = static_cast<int>(most - weight.begin());
+    const int best = group.best;
+    if (best < 0) continue;  // only blanks: nothing to show
     // A line centred on the page stays centred; others keep their left
     // edge in the cell nearest it.
     const int centre2 = 2 * run.x + run.Width();  // twice the centre
@@ -255,21 +291,76 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       const int gx = run.x + static_cast<int>(i) * 8 * n;
       if (gx < 0 || run.top < 0 || gx + 8 * n > kPageWidthPx || run.top + 8 * n > kPageHeightPx) continue;
       std::uint8_t* origin = &page[static_cast<std::size_t>(run.top * kPageWidthPx + gx)];
-      std::array<int, 16> count{};
-      for (int row = 0; row < 8 * n; ++row) {
-        const unsigned bits = g[static_cast<std::size_t>(row / n)];
-        const std::uint8_t* p = origin + row * kPageWidthPx;
-        for (int col = 0; col < 8 * n; ++col)
-          if (!(bits & (0x80u >> (col / n)))) ++count[p[col] & 15];
+      // Most glyphs lie on paper of one colour; else the colour most of it has.
+      int paper = -1;
+      bool one = true;
+      if (n == 1) {
+        // Eight pixels at a time: those outside the glyph against the first.
+        for (int row = 0; row < 8 && one; ++row) {
+          const std::uint64_t outside = ~kBytesOf[g[static_cast<std::size_t>(row)]];
+          if (outside == 0) continue;
+          std::uint64_t v = 0;
+          std::memcpy(&v, origin + row * kPageWidthPx, 8);
+          v &= 0x0F0F0F0F0F0F0F0Full;
+          if (paper < 0) paper = static_cast<int>(v >> (8 * (std::countr_zero(outside) / 8))) & 15;
+          one = ((v ^ (static_cast<std::uint64_t>(paper) * 0x0101010101010101ull)) & outside) == 0;
+        }
       }
-      const auto fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-      for (int row = 0; row < 8 * n; ++row) {
-        const unsigned bits = g[static_cast<std::size_t>(row / n)];
+      for (int row = 0; row < 8 && one && n != 1; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row)];
+        for (int a = 0; a < n && one; ++a) {
+          const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+          for (int col = 0; col < 8; ++col) {
+            if (bits & (0x80u >> col)) continue;
+            for (int b = 0; b < n; ++b) {
+              const int v = p[col * n + b] & 15;
+              if (paper < 0) paper = v;
+              one = one && v == paper;
+            }
+          }
+        }
+      }
+      std::uint8_t fill = static_cast<std::uint8_t>(std::max(paper, 0));
+      if (!one) {
+        std::array<int, 16> count{};
+        for (int row = 0; row < 8; ++row) {
+          const unsigned bits = g[static_cast<std::size_t>(row)];
+          for (int a = 0; a < n; ++a) {
+            const std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+            for (int col = 0; col < 8; ++col) {
+              if (bits & (0x80u >> col)) continue;
+              for (int b = 0; b < n; ++b) ++count[p[col * n + b] & 15];
+            }
+          }
+        }
+        fill = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+      }
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
-        std::uint8_t* p = origin + row * kPageWidthPx;
-        for (int col = 0; col < 8 * n; ++col)
-          if (bits & (0x80u >> (col / n))) p[col] = fill;
+        for (int a = 0; a < n; ++a) {
+          std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
+          for (int col = 0; col < 8; ++col) {
+            if (!(bits & (0x80u >> col))) continue;
+            for (int b = 0; b < n; ++b) p[col * n + b] = fill;
+          }
+        }
       }
+    }
+  }
+}
+
+void RestoreRuns(std::vector<std::uint8_t>& page, const std::uint8_t* pixels, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which) {
+  if (page.size() < static_cast<std::size_t>(kPageWidthPx * kPageHeightPx)) return;
+  for (const std::size_t k : which) {
+    if (k >= runs.size()) continue;
+    const pc::TextRun& run = runs[k];
+    const int x0 = std::max(run.x, 0), x1 = std::min(run.x + run.Width(), kPageWidthPx);
+    const int y0 = std::max(run.top, 0), y1 = std::min(run.top + run.Height(), kPageHeightPx);
+    for (int y = y0; y < y1 && x0 < x1; ++y) {
+      const auto at = static_cast<std::size_t>(y * kPageWidthPx + x0);
+      std::memcpy(&page[at], pixels + at, static_cast<std::size_t>(x1 - x0));
     }
   }
 }

@@ -52,5 +52,9 @@ char32_t RunCharacter(const pc::TextRunChar& c);
 // leave no traces of them in the symbols around.
 void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,
                  const std::vector<std::size_t>& which);
+// Undoes EraseGlyphs: the boxes of the given runs again as in `pixels`, the
+// page they were erased in.
+void RestoreRuns(std::vector<std::uint8_t>& page, const std::uint8_t* pixels, const std::vector<pc::TextRun>& runs,
+                 const std::vector<std::size_t>& which);
 
 }  // namespace host

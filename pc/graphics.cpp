@@ -52,6 +52,11 @@ const BgiFont& BuiltInGothicFont() {
 
 GraphicsAdapter::GraphicsAdapter(Machine& machine) : machine_(machine) {
   for (auto& page : pages_) page.assign(kPixels, 0);
+  for (auto& drawn : drawn_) drawn.assign(static_cast<std::size_t>(kHeight * kBands), 0);
+}
+
+void GraphicsAdapter::DrawnAll(int page) {
+  std::fill(drawn_[page].begin(), drawn_[page].end(), page_generation_[page] + 1);
 }
 
 // --- Set-up -------------------------------------------------------------
@@ -96,6 +101,8 @@ void GraphicsAdapter::InitGraph(int& driver, int& mode, std::string_view /*path*
   for (int p = 0; p < kPages; ++p) {
     std::fill(pages_[p].begin(), pages_[p].end(), std::uint8_t{0});
     runs_[p].clear();
+    runs_changed_[p] = true;
+    DrawnAll(p);
     ++page_generation_[p];
   }
   ++generation_;
@@ -234,8 +241,10 @@ GraphicsAdapter::Clip GraphicsAdapter::ClipBox() const {
 void GraphicsAdapter::ClearViewPort() {
   if (!Ready()) return;
   std::uint8_t* page = Page();
-  for (int y = view_.y1; y <= view_.y2; ++y)
+  for (int y = view_.y1; y <= view_.y2; ++y) {
     std::fill(page + y * kWidth + view_.x1, page + y * kWidth + view_.x2 + 1, std::uint8_t{0});
+    Drawn(view_.x1, view_.x2, y);
+  }
   DropRunsIn(view_.x1, view_.y1, view_.x2, view_.y2);
   Changed();
 }
@@ -244,6 +253,8 @@ void GraphicsAdapter::ClearDevice() {
   if (!Ready()) return;
   std::fill(pages_[active_].begin(), pages_[active_].end(), std::uint8_t{0});
   runs_[active_].clear();
+  runs_changed_[static_cast<std::size_t>(active_)] = true;
+  DrawnAll(active_);
   Changed();
 }
 
@@ -252,6 +263,7 @@ void GraphicsAdapter::ClearDevice() {
 inline void GraphicsAdapter::Plot(int sx, int sy, int colour, const Clip& clip) {
   if (sx < clip.x1 || sx > clip.x2 || sy < clip.y1 || sy > clip.y2) return;
   pages_[active_][static_cast<std::size_t>(sy * kWidth + sx)] = static_cast<std::uint8_t>(colour);
+  drawn_[active_][static_cast<std::size_t>(sy * kBands + sx / kBandWidthPx)] = page_generation_[active_] + 1;
 }
 
 void GraphicsAdapter::PutPixel(int x, int y, int colour) {
@@ -611,6 +623,8 @@ void GraphicsAdapter::PutImage(int x, int y, std::span<const std::uint8_t> image
   for (int j = 0; j < h; ++j) {
     const int sy = view_.y1 + y + j;
     if (sy < clip.y1 || sy > clip.y2) continue;
+    const int sx1 = std::max(clip.x1, view_.x1 + x), sx2 = std::min(clip.x2, view_.x1 + x + w - 1);
+    if (sx1 <= sx2) Drawn(sx1, sx2, sy);
     for (int i = 0; i < w; ++i) {
       const int sx = view_.x1 + x + i;
       if (sx < clip.x1 || sx > clip.x2) continue;
@@ -730,7 +744,8 @@ void GraphicsAdapter::KeepRun(TextRun run) {
   if (run.chars.empty()) return;
   auto& runs = runs_[active_];
   // The same text drawn again in the same place is the run already kept.
-  for (const TextRun& r : runs) {
+  for (const KeptRun& kept : runs) {
+    const TextRun& r = kept.run;
     if (r.x == run.x && r.top == run.top && r.scale == run.scale && r.colour == run.colour &&
         r.chars.size() == run.chars.size() &&
         std::equal(r.chars.begin(), r.chars.end(), run.chars.begin(), [](const TextRunChar& p, const TextRunChar& q) {
@@ -758,25 +773,51 @@ void GraphicsAdapter::KeepRun(TextRun run) {
   // Runs drawn over are of no more use; forgetting them keeps the list short.
   constexpr std::size_t kPruneAt = 512;
   if (runs.size() >= kPruneAt) {
-    std::erase_if(runs, [&](const TextRun& r) { return !RunIntact(r, pages_[active_]); });
+    std::erase_if(runs, [&](const KeptRun& r) { return !RunIntact(r.run, pages_[active_]); });
     if (runs.size() >= kPruneAt) runs.erase(runs.begin());
   }
-  runs.push_back(std::move(run));
+  runs.push_back({std::move(run)});
+  runs_changed_[static_cast<std::size_t>(active_)] = true;
 }
 
 void GraphicsAdapter::DropRunsIn(int x1, int y1, int x2, int y2) {
-  std::erase_if(runs_[active_], [&](const TextRun& r) {
-    return r.x <= x2 && r.x + r.Width() - 1 >= x1 && r.top <= y2 && r.top + r.Height() - 1 >= y1;
-  });
+  if (std::erase_if(runs_[active_], [&](const KeptRun& k) {
+        const TextRun& r = k.run;
+        return r.x <= x2 && r.x + r.Width() - 1 >= x1 && r.top <= y2 && r.top + r.Height() - 1 >= y1;
+      }) > 0)
+    runs_changed_[static_cast<std::size_t>(active_)] = true;
+}
+
+bool GraphicsAdapter::RunDrawnOnSince(int page, const TextRun& run, std::uint64_t since) const {
+  const int b0 = std::clamp(run.x, 0, kWidth - 1) / kBandWidthPx;
+  const int b1 = std::clamp(run.x + run.Width() - 1, 0, kWidth - 1) / kBandWidthPx;
+  const int y0 = std::clamp(run.top, 0, kHeight - 1), y1 = std::clamp(run.top + run.Height() - 1, 0, kHeight - 1);
+  const std::uint64_t* drawn = drawn_[static_cast<std::size_t>(page)].data();
+  for (int y = y0; y <= y1; ++y)
+    for (int b = b0; b <= b1; ++b)
+      if (drawn[y * kBands + b] > since) return true;
+  return false;
 }
 
 const std::vector<TextRun>& GraphicsAdapter::TextRuns(int page) const {
   const int p = page & 1;
   const auto i = static_cast<std::size_t>(p);
   if (intact_generation_[i] != page_generation_[i]) {
-    intact_runs_[i].clear();
-    for (const TextRun& r : runs_[i])
-      if (RunIntact(r, pages_[i])) intact_runs_[i].push_back(r);
+    // Only the runs drawn on since they were looked at are looked at again.
+    bool same = !runs_changed_[i];
+    for (const KeptRun& k : runs_[i]) {
+      if (k.checked != 0 && !RunDrawnOnSince(p, k.run, k.checked)) continue;
+      const bool intact = RunIntact(k.run, pages_[i]);
+      if (k.checked == 0 || intact != k.intact) same = false;
+      k.intact = intact;
+      k.checked = page_generation_[i];
+    }
+    if (!same) {
+      intact_runs_[i].clear();
+      for (const KeptRun& k : runs_[i])
+        if (k.intact) intact_runs_[i].push_back(k.run);
+    }
+    runs_changed_[i] = false;
     intact_generation_[i] = page_generation_[i];
   }
   return intact_runs_[i];

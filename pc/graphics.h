@@ -224,6 +224,12 @@ class GraphicsAdapter {
   std::uint64_t PageGeneration(int page) const { return page_generation_[page & 1]; }
   // kWidth x kHeight palette indices, row by row.
   std::span<const std::uint8_t> PagePixels(int page) const { return pages_[page & 1]; }
+  // Where a page was drawn on: per pixel row, per band of kBandWidthPx
+  // columns (kBands a row), the page generation at whose end it was last
+  // drawn on. A band whose value is at most G holds what it held at G.
+  static constexpr int kBandWidthPx = 64;
+  static constexpr int kBands = 10;
+  std::span<const std::uint64_t> DrawnGenerations(int page) const { return drawn_[page & 1]; }
   // The 6-bit EGA colour value that pixel (x, y) of a page shows, through
   // the palette registers; screen coordinates.
   std::uint8_t ShownColourValue(int page, int x, int y) const;
@@ -245,6 +251,13 @@ class GraphicsAdapter {
   Clip ClipBox() const;
   std::uint8_t* Page() { return pages_[active_].data(); }
   void Plot(int sx, int sy, int colour, const Clip& clip);
+  // Notes a drawing on the active page in row sy, columns sx1..sx2.
+  void Drawn(int sx1, int sx2, int sy) {
+    std::uint64_t* row = &drawn_[active_][static_cast<std::size_t>(sy * kBands)];
+    const std::uint64_t now = page_generation_[active_] + 1;  // the generation Changed() makes
+    for (int b = sx1 / kBandWidthPx; b <= sx2 / kBandWidthPx; ++b) row[b] = now;
+  }
+  void DrawnAll(int page);
   void FillPixel(int sx, int sy, const Clip& clip);
   bool FillBit(int sx, int sy) const;
   void DrawLine(int x1, int y1, int x2, int y2, std::uint16_t pattern, int thickness, int colour, const Clip& clip);
@@ -257,6 +270,8 @@ class GraphicsAdapter {
   void KeepRun(TextRun run);
   void DropRunsIn(int x1, int y1, int x2, int y2);
   static bool RunIntact(const TextRun& run, const std::vector<std::uint8_t>& page);
+  // Whether the pixels of a run were drawn on after generation `since`.
+  bool RunDrawnOnSince(int page, const TextRun& run, std::uint64_t since) const;
   void DrawStrokeText(double left, double baseline, std::string_view text, const Clip& clip);
   double StrokeScaleX() const;
   double StrokeScaleY() const;
@@ -265,6 +280,7 @@ class GraphicsAdapter {
   Machine& machine_;
   std::array<std::vector<std::uint8_t>, kPages> pages_;
   std::array<std::uint64_t, kPages> page_generation_{};
+  std::array<std::vector<std::uint64_t>, kPages> drawn_;  // see DrawnGenerations
   std::uint64_t generation_ = 0;
 
   bool driver_registered_ = false;
@@ -289,8 +305,16 @@ class GraphicsAdapter {
   FontId font_ = FontId::Default;
   int char_size_ = 1;
   int user_mult_x_ = 1, user_div_x_ = 1, user_mult_y_ = 1, user_div_y_ = 1;
-  // Text runs drawn on each page, and the intact ones as of a generation.
-  std::array<std::vector<TextRun>, kPages> runs_;
+  // Text runs drawn on each page, each with whether it was intact when last
+  // looked at (a run is looked at again only where its pixels were drawn
+  // on since), and the intact ones as of a generation.
+  struct KeptRun {
+    TextRun run;
+    mutable std::uint64_t checked = 0;  // the page generation looked at; 0: not yet
+    mutable bool intact = false;
+  };
+  std::array<std::vector<KeptRun>, kPages> runs_;
+  mutable std::array<bool, kPages> runs_changed_{};  // kept or dropped since intact_runs_
   mutable std::array<std::vector<TextRun>, kPages> intact_runs_;
   mutable std::array<std::uint64_t, kPages> intact_generation_{~0ull, ~0ull};
   std::vector<std::uint8_t> flood_seen_;

@@ -170,6 +170,33 @@ TEST(PageScaler, RegistersOfOneColourAreOneColourAndOnlyTheGivenCellsAreWritten)
   EXPECT_GE(white, 1);
 }
 
+TEST(PageScaler, ScalesAPageAsItsColoursShowWhateverRegistersShareAColour) {
+  // Scaling through `same` equals scaling the page first mapped through it
+  // (one, several, and many registers that show another's colour; page
+  // values above 15 count by their low four bits).
+  Page page(host::kPageWidthPx, host::kPageHeightPx);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& v : page.px) {
+    seed = seed * 1103515245u + 12345u;
+    v = static_cast<std::uint8_t>((seed >> 16) % 3 == 0 ? (seed >> 20) & 31 : (seed >> 24) & 1);
+  }
+  std::array<std::uint8_t, 16> identity{};
+  for (std::size_t i = 0; i < 16; ++i) identity[i] = static_cast<std::uint8_t>(i);
+  for (const int moved : {1, 3, 6, 7, 12}) {
+    std::array<std::uint8_t, 16> same = identity;
+    for (int k = 0; k < moved; ++k) same[static_cast<std::size_t>(15 - k)] = static_cast<std::uint8_t>(k % 3);
+    Page mapped = page;
+    for (std::uint8_t& v : mapped.px) v = same[v & 15];
+    for (const Target& t : {kTargets[0], kTargets[3]}) {
+      host::PageScaler scaler, reference;
+      std::vector<std::uint8_t> got, want;
+      scaler.ScaleKeepingInk(page.px.data(), 640, 350, 640, same, t.width, t.height, t.cell_w, t.cell_h, got);
+      reference.ScaleKeepingInk(mapped.px.data(), 640, 350, 640, identity, t.width, t.height, t.cell_w, t.cell_h, want);
+      EXPECT_EQ(got, want) << moved << " registers moved, " << t.name;
+    }
+  }
+}
+
 // 8 x 8 samples from a picture of '.', '#' and other digits: '.' is 7, '#'
 // is 15, a hex digit its colour.
 std::vector<std::uint8_t> Samples(const char* rows) {

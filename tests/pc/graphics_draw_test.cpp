@@ -1,7 +1,10 @@
 // Lines, rectangles, line styles, flood fill, viewports and images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "tests/pc/graphics_test_util.h"
 
@@ -229,3 +232,82 @@ TEST(GraphicsImage, MakeImageHoldsFourBitPlanes) {
 
 }  // namespace
 }  // namespace pc
+
+namespace {
+
+// Every band of pixels an operation changes reads as drawn on after the
+// generation before it, and a band far from it does not; a presenter
+// compares only the bands drawn on.
+TEST(DrawnGenerations, EveryOperationMarksTheBandsItChanges) {
+  using G = pc::GraphicsAdapter;
+  struct Case {
+    const char* name;
+    void (*draw)(G&);
+  };
+  static const Case kCases[] = {
+      {"PutPixel", [](G& g) { g.PutPixel(200, 100, 14); }},
+      {"Line", [](G& g) { g.Line(10, 20, 600, 300); }},
+      {"Rectangle", [](G& g) { g.Rectangle(70, 30, 500, 90); }},
+      {"Circle", [](G& g) { g.Circle(320, 175, 100); }},
+      {"FillEllipse", [](G& g) { g.FillEllipse(320, 175, 150, 60); }},
+      {"FloodFill",
+       [](G& g) {
+         g.Rectangle(100, 100, 300, 200);
+         g.SetFillStyle(pc::FillPattern::Solid, 4);
+         g.FloodFill(150, 150, 15);
+       }},
+      {"OutTextXY",
+       [](G& g) {
+         g.SetTextStyle(pc::FontId::Default, pc::TextDirection::Horizontal, 2);
+         g.OutTextXY(30, 40, "Semi-major axis");
+       }},
+      {"Gothic",
+       [](G& g) {
+         g.SetTextStyle(pc::FontId::Gothic, pc::TextDirection::Horizontal, 4);
+         g.OutTextXY(30, 140, "Orbit");
+       }},
+      {"PutImage",
+       [](G& g) {
+         g.SetFillStyle(pc::FillPattern::Solid, 9);
+         g.FillEllipse(60, 60, 40, 30);
+         const std::vector<std::uint8_t> image = g.GetImage(20, 30, 100, 90);
+         g.PutImage(400, 250, image, pc::PutOp::Xor);
+       }},
+      {"ClearViewPort",
+       [](G& g) {
+         g.SetViewPort(100, 50, 400, 200, true);
+         g.ClearViewPort();
+       }},
+      {"ClearDevice", [](G& g) { g.ClearDevice(); }},
+  };
+  for (const Case& c : kCases) {
+    testing_support::GraphicsFixture f;
+    // Something on the page to clear.
+    f.g.SetFillStyle(pc::FillPattern::Solid, 2);
+    f.g.FillEllipse(320, 175, 300, 160);
+    const std::uint64_t before = f.g.PageGeneration(0);
+    const std::vector<std::uint8_t> was(f.g.PagePixels(0).begin(), f.g.PagePixels(0).end());
+    c.draw(f.g);
+    const auto now = f.g.PagePixels(0);
+    const auto drawn = f.g.DrawnGenerations(0);
+    int changed = 0;
+    for (int y = 0; y < G::kHeight; ++y)
+      for (int b = 0; b < G::kBands; ++b) {
+        const auto at = static_cast<std::size_t>(y * G::kWidth + b * G::kBandWidthPx);
+        const bool differs = !std::equal(was.begin() + static_cast<std::ptrdiff_t>(at),
+                                         was.begin() + static_cast<std::ptrdiff_t>(at + G::kBandWidthPx),
+                                         now.begin() + static_cast<std::ptrdiff_t>(at));
+        changed += differs;
+        if (differs) {
+          ASSERT_GT(drawn[static_cast<std::size_t>(y * G::kBands + b)], before)
+              << c.name << ": row " << y << ", band " << b << " changed unmarked";
+        }
+      }
+    EXPECT_GT(changed, 0) << c.name;
+    if (std::string_view(c.name) != "ClearDevice") {
+      EXPECT_LE(drawn[static_cast<std::size_t>(349 * G::kBands + 9)], before) << c.name << ": the far corner marked";
+    }
+  }
+}
+
+}  // namespace
