@@ -1,6 +1,7 @@
 #include "host/graphics_scale.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -229,10 +230,16 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
         std::uint64_t u = 0, v = 0;
         std::memcpy(&u, m + x, 8);
         std::memcpy(&v, m + x + 1, 8);
-        if (u == v) {
-          x += 8;
-          continue;
+        const int end = std::min(xs1, x + 8);
+        // Only the bytes that differ from their right neighbour are edges.
+        for (std::uint64_t d = u ^ v; d != 0;) {
+          const int k = std::countr_zero(d) / 8;
+          if (x + k >= end) break;
+          d &= ~(std::uint64_t{0xFF} << (8 * k));
+          edges_.push_back(x + k);
         }
+        x = end;
+        continue;
       }
       const int end = std::min(xs1, x + 8);
       for (; x < end; ++x)
@@ -277,10 +284,14 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
           std::uint64_t a = 0, b = 0;
           std::memcpy(&a, top + x, 8);
           std::memcpy(&b, other + x, 8);
-          if (a == b) {
-            x += 8;
-            continue;
+          // Only the pixels where the rows differ need a choice.
+          for (std::uint64_t d = a ^ b; d != 0;) {
+            const int j = std::countr_zero(d) / 8;
+            d &= ~(std::uint64_t{0xFF} << (8 * j));
+            dst[x + j] = Pick(top + x + j, step, count, before[x + j], after[x + j], strong, heaviest);
           }
+          x += 8;
+          continue;
         }
         const int end = std::min(w, x + 8);
         for (; x < end; ++x)

@@ -3,7 +3,10 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/graphics_scale.h"
@@ -17,10 +20,14 @@ int Append(char* data, int size, void* priv) {
   return size;
 }
 
-// libsixel defines all 16 colours at the start of every image; an image of
-// a few changed cells uses two or three. The definitions (#n;2;r;g;b) of
-// colours the image never selects (#n not followed by ;) are left out.
-void DropUnusedColours(std::string& sixel) {
+// The bytes sent for libsixel's image. Pixels of the last six-pixel band
+// below the image's height stay as the screen has them (P2 = 1) instead of
+// taking a background colour. libsixel defines all 16 colours at the start
+// of every image; an image of a few changed cells uses two or three. The
+// definitions (#n;2;r;g;b) of colours the image never selects (#n not
+// followed by ;) are left out.
+std::string FinishImage(const std::string& sixel) {
+  static constexpr std::string_view kPlain = "\x1bPq", kKeepBelow = "\x1bP0;1q";
   auto number = [&](std::size_t& j) {
     unsigned n = 0;
     while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9' && n < 1000)
@@ -36,11 +43,14 @@ void DropUnusedColours(std::string& sixel) {
     if (header_end == std::string::npos) header_end = i;
     if (n < used.size()) used[n] = true;
   }
-  if (header_end == std::string::npos) return;
   std::string out;
-  out.reserve(sixel.size());
+  out.reserve(sixel.size() + kKeepBelow.size());
   std::size_t i = 0;
-  while (i < header_end) {
+  if (sixel.starts_with(kPlain)) {
+    out.append(kKeepBelow);
+    i = kPlain.size();
+  }
+  while (header_end != std::string::npos && i < header_end) {
     const std::size_t hash = sixel.find('#', i);
     if (hash >= header_end) break;
     out.append(sixel, i, hash - i);
@@ -52,7 +62,7 @@ void DropUnusedColours(std::string& sixel) {
     i = end;
   }
   out.append(sixel, i, std::string::npos);
-  sixel.swap(out);
+  return out;
 }
 
 }  // namespace
@@ -108,13 +118,7 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
              indices + static_cast<std::ptrdiff_t>(y) * stride_px, static_cast<std::size_t>(width_px));
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
-  // Pixels of the last six-pixel band below the image's height stay as the
-  // screen has them (P2 = 1) instead of taking a background colour.
-  static constexpr char kPlain[] = "\x1bPq";
-  static constexpr char kKeepBelow[] = "\x1bP0;1q";
-  if (s.bytes.compare(0, sizeof kPlain - 1, kPlain) == 0) s.bytes.replace(0, sizeof kPlain - 1, kKeepBelow);
-  DropUnusedColours(s.bytes);
-  return s.bytes;
+  return FinishImage(s.bytes);
 }
 
 }  // namespace host

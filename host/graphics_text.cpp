@@ -143,9 +143,6 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
   TextPlacement out;
   if (columns <= 0 || rows <= 0) return out;
   const std::vector<Line> lines = JoinLines(all_runs);
-  std::vector<pc::TextRun> runs;
-  runs.reserve(lines.size());
-  for (const Line& l : lines) runs.push_back(l.run);
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   out.symbol.assign(cells, 0);
   out.colour.assign(cells, 0);
@@ -164,9 +161,9 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
   };
   std::vector<Group> groups;
-  std::vector<std::size_t> group_of(runs.size());
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const pc::TextRun& run = runs[k];
+  std::vector<std::size_t> group_of(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const pc::TextRun& run = lines[k].run;
     std::size_t g = 0;
     while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
     if (g == groups.size()) groups.push_back({run.top, run.scale});
@@ -183,8 +180,8 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     }
     return true;
   };
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const pc::TextRun& run = runs[k];
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const pc::TextRun& run = lines[k].run;
     const int n = run.scale;
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
@@ -221,7 +218,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     const Placed* with = nullptr;
     int with_first = 0;
     for (const Placed& p : placed) {
-      const pc::TextRun& q = runs[p.run];
+      const pc::TextRun& q = lines[p.run].run;
       if (q.scale != n || !(run.top < q.top + q.Height() && q.top < run.top + run.Height())) continue;
       if (!(run.x < q.x + q.Width() + 3 && q.x < run.x + run.Width() + 3)) continue;
       const int f = p.first + static_cast<int>(std::lround((run.x - q.x) / (8.0 * n)));
@@ -252,7 +249,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       }
       if (row < 0) continue;  // no row has room: symbols
     } else if (above != nullptr) {
-      const pc::TextRun& q = runs[above->run];
+      const pc::TextRun& q = lines[above->run].run;
       const int dy = run.top - q.top;
       if (dy > 0 && dy <= 12 * n && above->row + 1 < best && fits(run, above->row + 1, first)) row = above->row + 1;
     }
