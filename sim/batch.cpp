@@ -16,6 +16,7 @@
 #include "host/files.h"
 #include "host/long_options.h"
 #include "sim/batch_satellite.h"
+#include "sim/batch_writer.h"
 #include "sim/definition.h"
 #include "sim/mechanics.h"
 #include "sim/orbit_file.h"
@@ -234,47 +235,7 @@ void RefuseExtra(const Arguments& a, std::initializer_list<std::string_view> all
   }
 }
 
-class Writer {
- public:
-  explicit Writer(const BatchSink& sink) : sink_(sink) {}
-  ~Writer() { Flush(); }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-  void Text(std::string_view s) {
-    buf_ += s;
-    if (buf_.size() > 1 << 16) Flush();
-  }
-  void Number(double v) {
-    if (v == 0) v = 0;  // no "-0"
-    char tmp[40];
-    const int n = std::snprintf(tmp, sizeof tmp, "%.15g", v);
-    buf_.append(tmp, static_cast<std::size_t>(n));
-  }
-  void Line(std::string_view name, double v) {
-    Text(name);
-    Text(" = ");
-    Number(v);
-    Text("\n");
-  }
-  void Line(std::string_view name, const Vec3& v) {
-    Text(name);
-    Text(" = ");
-    Number(v.x);
-    Text(" ");
-    Number(v.y);
-    Text(" ");
-    Number(v.z);
-    Text("\n");
-  }
-  void Flush() {
-    if (!buf_.empty()) sink_(buf_);
-    buf_.clear();
-  }
-
- private:
-  const BatchSink& sink_;
-  std::string buf_;
-};
+using Writer = BatchWriter;
 
 double Degrees(double rad) {
   double d = Wrap2Pi(rad) / kDeg;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/files.h"
+#include "sim/batch_writer.h"
 #include "sim/observer.h"
 #include "sim/set_file.h"
 #include "sim/sgp4.h"
@@ -308,33 +309,7 @@ void WarnIfStale(const Motion& m, double from, double to, const BatchSink& err) 
   }
 }
 
-class Text {
- public:
-  explicit Text(const BatchSink& sink) : sink_(sink) {}
-  ~Text() { Flush(); }
-  Text(const Text&) = delete;
-  Text& operator=(const Text&) = delete;
-  Text& operator<<(std::string_view s) {
-    buf_ += s;
-    if (buf_.size() > 1 << 16) Flush();
-    return *this;
-  }
-  Text& operator<<(double v) {
-    if (v == 0) v = 0;  // no "-0"
-    char tmp[40];
-    const int n = std::snprintf(tmp, sizeof tmp, "%.15g", v);
-    buf_.append(tmp, static_cast<std::size_t>(n));
-    return *this;
-  }
-  void Flush() {
-    if (!buf_.empty()) sink_(buf_);
-    buf_.clear();
-  }
-
- private:
-  const BatchSink& sink_;
-  std::string buf_;
-};
+using Text = BatchWriter;
 
 void Refuse(const Options& o, std::initializer_list<std::string_view> names, std::string_view command) {
   for (std::string_view n : names)
