@@ -227,10 +227,10 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     const std::vector<pc::TextRun>* runs = nullptr;
     if (overlay) {
       runs = &graphics->TextRuns(visual);
-      // Laid out over the whole width as in symbols mode, a character a
-      // cell (the characters are wider than the page's where the image is
-      // narrower), centred on the picture.
-      text = placer_.Place(*runs, area_columns, layout_.rows);
+      // A character a cell, each run from its place in the picture; where
+      // the characters are wider than the page's, a run may reach into
+      // the margin beside it.
+      text = placer_.Place(*runs, area_columns, layout_.rows, {layout_.column, layout_.columns});
     }
     // The pages compared are the adapter's own; the glyphs are erased
     // afterwards, only where cells are encoded again.
@@ -256,12 +256,21 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     } else {
       page_.assign(pixels.begin(), pixels.end());
     }
+    // Sixel sends the changed cells of each row; kitty replaces the image
+    // of each changed row, iTerm2 of each band of changed rows.
+    last_rects_ = ChangedRects(output_ != GraphicsOutput::Sixel);
     std::vector<std::size_t> erased;
     if (overlay) {
+      // Every cell encoded counts as changed here: a run's glyphs must go
+      // wherever the image is sent again.
+      for (const CellRect& rect : last_rects_)
+        for (int r = rect.row0; r < rect.row1; ++r)
+          std::fill_n(&changed_[static_cast<std::size_t>(r * layout_.columns + rect.column0)],
+                      rect.column1 - rect.column0, std::uint8_t{1});
       erased = RunsNearChangedCells(*runs, text.shown, full);
       EraseGlyphs(page_, *runs, erased);
     }
-    PresentImage(surface, full);
+    PresentImage(surface, full, area_columns, area_rows);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
     sent_text_ = std::move(text);
     // The adapter's page is what the next frame compares with.
@@ -470,14 +479,14 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   }
 }
 
-void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
+void PagePresenter::PresentImage(GraphicsSurface& surface, bool full, int area_columns, int area_rows) {
   const int width = layout_.width_px;
   const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
   last_encoded_ = 0;
-  std::string kitty_prefix = full && output_ == GraphicsOutput::Kitty ? kKittyDeleteAll : "";
-  // Sixel sends the changed cells of each row; kitty replaces the image of
-  // each changed row, iTerm2 of each band of changed rows.
-  last_rects_ = ChangedRects(output_ != GraphicsOutput::Sixel);
+  if (full && output_ == GraphicsOutput::Kitty) {
+    // What was shown goes, and black lies under the whole area.
+    surface.SendAfterUpdate(0, 0, kKittyDeleteAll + KittyBackdrop(kKittyBackdropId, area_columns, area_rows));
+  }
   for (const CellRect& rect : last_rects_) {
     scaler_.ScaleKeepingInk(page_.data(), kPageWidthPx, kPageHeightPx, kPageWidthPx, same_, layout_.width_px,
                             layout_.height_px, cell_w, cell_h, picture_, rect);
@@ -506,9 +515,8 @@ void PagePresenter::PresentImage(GraphicsSurface& surface, bool full) {
         for (int k = rect.row0; k < rect.row1; ++k) {
           surface.SendAfterUpdate(
               layout_.row + k, layout_.column,
-              kitty_prefix + KittyImage(kKittyFirstImageId + k,
-                                        IndexedPngBytes(width, cell_h, at(k, 0), width, colours_), layout_.columns));
-          kitty_prefix.clear();
+              KittyImage(kKittyFirstImageId + k, IndexedPngBytes(width, cell_h, at(k, 0), width, colours_),
+                         layout_.columns));
         }
         break;
       case GraphicsOutput::Iterm2:

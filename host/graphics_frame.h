@@ -68,7 +68,8 @@ class PagePresenter final : public GraphicsPresenter {
  private:
   void DecideOutput(GraphicsSurface& surface);
   void PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full);
-  void PresentImage(GraphicsSurface& surface, bool full);
+  // Encodes the rectangles of last_rects_.
+  void PresentImage(GraphicsSurface& surface, bool full, int area_columns, int area_rows);
   // Of the runs shown as text, those whose glyphs lie in or beside a cell
   // to encode (all on a full frame).
   std::vector<std::size_t> RunsNearChangedCells(const std::vector<pc::TextRun>& runs,

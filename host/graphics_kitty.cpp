@@ -1,6 +1,7 @@
 #include "host/graphics_kitty.h"
 
 #include "host/base64.h"
+#include "host/png.h"
 
 namespace host {
 
@@ -18,6 +19,13 @@ std::string KittyImage(int id, const std::string& png, int columns) {
     if (data.empty()) break;
   }
   return out;
+}
+
+std::string KittyBackdrop(int id, int columns, int rows) {
+  const std::uint8_t black = 0;
+  const std::string png = IndexedPngBytes(1, 1, &black, 1, std::array<pc::Rgb, 16>{});
+  return "\x1b_Ga=T,f=100,q=2,C=1,z=-2,i=" + std::to_string(id) + ",c=" + std::to_string(columns) +
+         ",r=" + std::to_string(rows) + ",m=0;" + Base64(png) + "\x1b\\";
 }
 
 }  // namespace host

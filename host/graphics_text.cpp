@@ -27,12 +27,14 @@ bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>&
   return true;
 }
 
-const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows) {
-  if (columns != columns_ || rows != rows_ || !SameRuns(runs, runs_)) {
-    placement_ = PlaceTextRuns(runs, columns, rows);
+const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows,
+                                       PictureSpan picture) {
+  if (columns != columns_ || rows != rows_ || !(picture == picture_) || !SameRuns(runs, runs_)) {
+    placement_ = PlaceTextRuns(runs, columns, rows, picture);
     runs_ = runs;
     columns_ = columns;
     rows_ = rows;
+    picture_ = picture;
   }
   return placement_;
 }
@@ -76,6 +78,13 @@ constexpr std::array<std::uint64_t, 256> kBytesOf = [] {
       if (i & (0x80u >> col)) t[i] |= std::uint64_t{0xFF} << (8 * col);
   return t;
 }();
+
+// How far a run may move right along its row, at least.
+constexpr int kMostShift = 12;
+// The widest gap between two runs of a row that is filled with blanks.
+constexpr int kBandGap = 3;
+
+int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 bool BlankGlyph(const pc::Glyph8x8& g) {
   return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
@@ -139,10 +148,31 @@ std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
 
 }  // namespace
 
-TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int columns, int rows) {
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture) {
   TextPlacement out;
   if (columns <= 0 || rows <= 0) return out;
-  const std::vector<Line> lines = JoinLines(all_runs);
+  if (picture.columns <= 0) picture = {0, columns};
+  const bool narrow = picture.columns < columns;
+  std::vector<Line> lines = JoinLines(all_runs);
+  if (narrow) {
+    // The runs of one line of pixels from left to right, so that each run
+    // moved right moves those after it.
+    std::vector<std::pair<int, int>> tops;  // (top, scale) in order of first appearance
+    std::vector<std::pair<std::size_t, int>> key(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const std::pair<int, int> t{lines[k].run.top, lines[k].run.scale};
+      auto at = std::find(tops.begin(), tops.end(), t);
+      if (at == tops.end()) at = tops.insert(tops.end(), t);
+      key[k] = {static_cast<std::size_t>(at - tops.begin()), lines[k].run.x};
+    }
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
+    std::vector<Line> sorted;
+    sorted.reserve(lines.size());
+    for (const std::size_t k : order) sorted.push_back(std::move(lines[k]));
+    lines = std::move(sorted);
+  }
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   out.symbol.assign(cells, 0);
   out.colour.assign(cells, 0);
@@ -206,9 +236,11 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     // A line centred on the page stays centred; others keep their left
     // edge in the cell nearest it.
     const int centre2 = 2 * run.x + run.Width();  // twice the centre
-    int first = std::abs(centre2 - kPageWidthPx) <= 1 ? (centre2 * columns / kPageWidthPx - count + 1) / 2
-                                                      : (2 * run.x * columns + kPageWidthPx) / (2 * kPageWidthPx);
-    // A run that would reach past the picture's edge is moved inside it.
+    const int span = picture.columns;
+    int first = std::abs(centre2 - kPageWidthPx) <= 1
+                    ? FloorDiv(2 * picture.first + centre2 * span / kPageWidthPx - count + 1, 2)
+                    : picture.first + (2 * run.x * span + kPageWidthPx) / (2 * kPageWidthPx);
+    // A run that would reach past the edge is moved inside it.
     first = std::clamp(first, 0, columns - count);
     int row = best;
     // A run drawn over or right after an earlier one in the same rows of
@@ -230,9 +262,25 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     // A line just below the line placed last (a paragraph) takes the row
     // after it where that is near its own: no blank rows open inside.
     const Placed* above = placed.empty() ? nullptr : &placed.back();
+    // Over a narrow image, an earlier run of the row whose characters
+    // reach past its scaled end: this one moves right, beside it.
+    // A blank or the edge before it, that two runs do not read as one.
+    const auto apart = [&](int f) {
+      const std::size_t at =
+          static_cast<std::size_t>(best) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(f);
+      return f == 0 || out.symbol[at - 1] == 0 || blank[at - 1];
+    };
+    int shifted = first;
+    if (with == nullptr && narrow && !(fits(run, best, first) && apart(first))) {
+      const int limit = std::min(columns - count, first + std::max(kMostShift, count));
+      while (shifted <= limit && !(fits(run, best, shifted) && apart(shifted))) ++shifted;
+      if (shifted > limit) shifted = first;
+    }
     if (with != nullptr) {
       row = with->row;
       first = with_first;
+    } else if (shifted != first) {
+      first = shifted;
     } else if (!fits(run, best, first)) {
       // The row is taken: the nearest free row, first on the side of the
       // run's middle.
@@ -271,6 +319,26 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     }
     out.shown.insert(out.shown.end(), lines[k].members.begin(), lines[k].members.end());
     placed.push_back({k, row, first});
+  }
+  if (narrow) {
+    // Over a narrow image a row of runs reads as one band: the few cells
+    // between two of them are blanks on the runs' paper, not the picture
+    // scaled under them (a line beneath the text would show there).
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+      int last = -1;  // the last cell holding a character
+      for (int c = 0; c < columns; ++c) {
+        const std::size_t at = base + static_cast<std::size_t>(c);
+        if (out.symbol[at] == 0) continue;
+        if (last >= 0 && c - last > 1 && c - last <= kBandGap + 1) {
+          for (int g = last + 1; g < c; ++g) {
+            out.symbol[base + static_cast<std::size_t>(g)] = U' ';
+            out.colour[base + static_cast<std::size_t>(g)] = out.colour[base + static_cast<std::size_t>(last)];
+          }
+        }
+        last = c;
+      }
+    }
   }
   return out;
 }

@@ -30,17 +30,29 @@ struct TextPlacement {
   std::vector<std::uint8_t> colour;  // per cell: the character's colour
   std::vector<std::size_t> shown;    // indices of the runs shown as text
 };
-TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows);
+//
+// Over an image narrower than the cells (its characters wider than the
+// page's), the picture spans `picture` of the columns: a run starts at the
+// cell of its scaled place in it, and where an earlier run's characters
+// are there it moves right along its row, as far as it needs within a
+// limit, before it tries other rows.
+struct PictureSpan {
+  int first = 0;
+  int columns = -1;  // -1: all the columns
+  bool operator==(const PictureSpan&) const = default;
+};
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 // Whether two lists of runs are the same text in the same places.
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b);
 // PlaceTextRuns, computed again only when the runs or the cells changed.
 class TextPlacer {
  public:
-  const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows);
+  const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 
  private:
   std::vector<pc::TextRun> runs_;
   int columns_ = -1, rows_ = -1;
+  PictureSpan picture_;
   TextPlacement placement_;
 };
 // Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).

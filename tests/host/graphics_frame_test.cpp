@@ -383,6 +383,29 @@ TEST(PlaceTextRuns, RunsOnTheSamePixelRowsShareACellRow) {
   EXPECT_EQ(rows_of[2], rows_of[0]);
 }
 
+TEST(PlaceTextRuns, OverANarrowPictureRunsStartAtTheirScaledPlaceAndMoveRightOnlyWhereTheyMeet) {
+  // A graphics bar of five items two characters apart, the highlighted one
+  // drawn last, over a picture 69 cells wide from column 5 of 80 (6-pixel
+  // cells): a character is wider than the page's scaled glyph.
+  const std::vector<pc::TextRun> runs = {MakeRun(16, 300, 7, "All_about <a>"), MakeRun(256, 300, 7, "All_about <p>"),
+                                         MakeRun(376, 300, 7, "All_about <r>"), MakeRun(496, 300, 7, "<Q>uit"),
+                                         MakeRun(136, 300, 15, "All_about <e>")};
+  const host::TextPlacement p = host::PlaceTextRuns(runs, 80, 24, {5, 69});
+  ASSERT_EQ(p.shown.size(), runs.size()) << "every item shows";
+  const int row = 300 * 24 / 350;
+  // The first item from its scaled place in the picture, not from the
+  // terminal's edge; the others after it on the same row, in order, one
+  // blank apart (the gaps are the runs' paper).
+  EXPECT_EQ(RowText(p, 80, row, 0, 80),
+            "......."
+            "All_about <a> All_about <e> All_about <p> All_about <r> <Q>uit"
+            "...........");
+  EXPECT_EQ(p.colour[static_cast<std::size_t>(row * 80 + 7 + 14)], 15) << "the highlight keeps its colour";
+  // A run alone keeps its scaled place: x 480 is cell 5 + 51.75.
+  const host::TextPlacement alone = host::PlaceTextRuns({MakeRun(480, 120, 15, "rp")}, 80, 24, {5, 69});
+  EXPECT_EQ(RowText(alone, 80, 120 * 24 / 350, 56, 4), ".rp.");
+}
+
 TEST(PlaceTextRuns, ALineCentredOnThePageStaysCentred) {
   // "Hit Any Key to Continue..." centred on x 320, 26 characters.
   const std::vector<pc::TextRun> runs = {MakeRun(320 - 13 * 8, 280, 11, "Hit Any Key to Continue...")};

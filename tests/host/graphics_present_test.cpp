@@ -308,8 +308,14 @@ TEST_F(Lesson, KittyReplacesTheImagesOfChangedRowsAndDeletesTheOldOnes) {
   auto images = [&] {
     return std::count_if(t.sent.begin(), t.sent.end(), [](const auto& s) { return s.bytes.rfind("\x1b_G", 0) == 0; });
   };
-  ASSERT_EQ(images(), 24) << "one image per cell row";
+  ASSERT_EQ(images(), 1 + 24) << "the backdrop, and one image per cell row";
   EXPECT_EQ(t.sent[0].bytes.rfind("\x1b_Ga=d,d=A,q=2\x1b\\", 0), 0u) << "a full repaint deletes what was shown";
+  // Black beneath the picture over the whole area, so that no old pixels
+  // stay in the margins.
+  EXPECT_EQ(t.sent[0].row, 0);
+  EXPECT_EQ(t.sent[0].column, 0);
+  EXPECT_NE(t.sent[0].bytes.find("z=-2,i=" + std::to_string(host::kKittyBackdropId) + ",c=80,r=25,"),
+            std::string::npos);
   const auto before = images();
   g.PutPixel(100, 100, 15);
   presenter.Present(machine, t);
@@ -546,4 +552,31 @@ TEST_F(Lesson, TextReadsOverImagesOfEverySize) {
       EXPECT_GT(cyan, 100);
     }
   }
+}
+
+// Cells sent again between two changes close together on a row include a
+// run's glyphs that neither change touches: they are left out of the image
+// there too, and the characters stay over it.
+TEST_F(Lesson, ARunBetweenTwoChangesOfARowLeavesNoGlyphsInTheImage) {
+  g.SetColor(11);
+  g.OutTextXY(300, 300, "ab");
+  Terminal t;
+  t.answer = kSixelAnswer;
+  t.cell_w = 9;
+  t.cell_h = 19;
+  host::PagePresenter presenter({});
+  presenter.Present(machine, t);
+  // Six cells left and right of the run, on its pixel rows.
+  g.PutPixel(276, 303, 14);
+  g.PutPixel(340, 303, 14);
+  presenter.Present(machine, t);
+  ASSERT_FALSE(presenter.last_rects().empty());
+  const host::PictureLayout l = host::FitPicture(GraphicsOutput::Sixel, 80, 25, {9, 19});
+  int cyan = 0;
+  for (int y = 0; y < l.height_px; ++y)
+    for (int x = 0; x < l.width_px; ++x) cyan += t.Pixel(l.column * 9 + x, l.row * 19 + y) == 11;
+  EXPECT_EQ(cyan, 0);
+  const std::vector<std::string> text = TextOverImages(t);
+  EXPECT_TRUE(std::any_of(text.begin(), text.end(),
+                          [](const std::string& row) { return row.find("ab") != std::string::npos; }));
 }
