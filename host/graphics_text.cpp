@@ -210,6 +210,63 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     }
     return true;
   };
+  // Writes line k's characters from cell `first` of `row`; its blanks only
+  // into free cells.
+  auto put = [&](std::size_t k, int row, int first) {
+    const pc::TextRun& run = lines[k].run;
+    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      const std::size_t at = base + static_cast<std::size_t>(first) + i;
+      if (BlankGlyph(run.chars[i].glyph)) {
+        if (out.symbol[at] == 0) {
+          out.symbol[at] = U' ';
+          out.colour[at] = lines[k].colours[i];
+          blank[at] = true;
+        }
+        continue;
+      }
+      out.symbol[at] = RunCharacter(run.chars[i]);
+      out.colour[at] = lines[k].colours[i];
+      blank[at] = false;
+    }
+  };
+  // Over a narrow image, a paragraph that reached the last row moves up a
+  // row, so that its next line comes after it rather than above it (in
+  // symbols the colours are chosen for what the page's pixels put side by
+  // side, and text moved onto other paper might not stand apart): the lines placed last whose
+  // rows climb one by one from the last row, when the row above them has
+  // room for all. False, and nothing moved, when it has not.
+  auto lift_paragraph = [&]() {
+    std::size_t from = placed.size();
+    int top = rows - 1;
+    while (from > 0 && (placed[from - 1].row == top || placed[from - 1].row == top - 1)) top = placed[--from].row;
+    if (from == placed.size() || top == 0) return false;
+    const auto kept_symbol = out.symbol;
+    const auto kept_colour = out.colour;
+    const auto kept_blank = blank;
+    for (std::size_t j = from; j < placed.size(); ++j) {
+      const pc::TextRun& run = lines[placed[j].run].run;
+      const std::size_t base = static_cast<std::size_t>(placed[j].row) * static_cast<std::size_t>(columns);
+      for (std::size_t i = 0; i < run.chars.size(); ++i) {
+        const std::size_t at = base + static_cast<std::size_t>(placed[j].first) + i;
+        if (!BlankGlyph(run.chars[i].glyph) || blank[at]) {
+          out.symbol[at] = 0;
+          blank[at] = false;
+        }
+      }
+    }
+    for (std::size_t j = from; j < placed.size(); ++j) {
+      if (!fits(lines[placed[j].run].run, placed[j].row - 1, placed[j].first)) {
+        out.symbol = kept_symbol;
+        out.colour = kept_colour;
+        blank = kept_blank;
+        return false;
+      }
+      put(placed[j].run, placed[j].row - 1, placed[j].first);
+    }
+    for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
+    return true;
+  };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const pc::TextRun& run = lines[k].run;
     const int n = run.scale;
@@ -262,9 +319,13 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     // A line just below the line placed last (a paragraph) takes the row
     // after it where that is near its own: no blank rows open inside.
     const Placed* above = placed.empty() ? nullptr : &placed.back();
+    const int dy = above != nullptr ? run.top - lines[above->run].run.top : 0;
+    const bool continues = above != nullptr && dy > 0 && dy <= 12 * n;
+    // Or the next line or paragraph below it.
+    const bool follows = above != nullptr && dy > 0 && dy <= 24 * n;
     // Over a narrow image, an earlier run of the row whose characters
-    // reach past its scaled end: this one moves right, beside it.
-    // A blank or the edge before it, that two runs do not read as one.
+    // reach past its scaled end: this one moves right, beside it; with a
+    // blank or the edge before it, that the two do not read as one.
     const auto apart = [&](int f) {
       const std::size_t at =
           static_cast<std::size_t>(best) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(f);
@@ -281,6 +342,9 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       first = with_first;
     } else if (shifted != first) {
       first = shifted;
+    } else if (narrow && !fits(run, best, first) && follows && above->row == rows - 1 && lift_paragraph() &&
+               fits(run, rows - 1, first)) {
+      row = rows - 1;
     } else if (!fits(run, best, first)) {
       // The row is taken: the nearest free row, first on the side of the
       // run's middle.
@@ -296,27 +360,10 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
         }
       }
       if (row < 0) continue;  // no row has room: symbols
-    } else if (above != nullptr) {
-      const pc::TextRun& q = lines[above->run].run;
-      const int dy = run.top - q.top;
-      if (dy > 0 && dy <= 12 * n && above->row + 1 < best && fits(run, above->row + 1, first)) row = above->row + 1;
+    } else if (continues && above->row + 1 < best && fits(run, above->row + 1, first)) {
+      row = above->row + 1;
     }
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-    for (int i = 0; i < count; ++i) {
-      const std::size_t at = base + static_cast<std::size_t>(first + i);
-      const pc::TextRunChar& c = run.chars[static_cast<std::size_t>(i)];
-      if (BlankGlyph(c.glyph)) {
-        if (out.symbol[at] == 0) {
-          out.symbol[at] = U' ';
-          out.colour[at] = lines[k].colours[static_cast<std::size_t>(i)];
-          blank[at] = true;
-        }
-        continue;
-      }
-      out.symbol[at] = RunCharacter(c);
-      out.colour[at] = lines[k].colours[static_cast<std::size_t>(i)];
-      blank[at] = false;
-    }
+    put(k, row, first);
     out.shown.insert(out.shown.end(), lines[k].members.begin(), lines[k].members.end());
     placed.push_back({k, row, first});
   }

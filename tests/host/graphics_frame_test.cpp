@@ -363,6 +363,32 @@ TEST(PlaceTextRuns, EveryLineOfAParagraphHasARowOfItsOwnInOrderWithoutGaps) {
   }
 }
 
+TEST(PlaceTextRuns, OverANarrowPictureAParagraphAtTheFootMovesUpToKeepItsOrder) {
+  // Fourteen lines 10 pixels apart at the foot of the page, each ending in
+  // its own letter: they need more rows than lie below the first line's
+  // own, and the paragraph moves up rather than its last lines above it.
+  std::vector<pc::TextRun> runs;
+  for (int y = 208, i = 0; y < 340; y += 10, ++i)
+    runs.push_back(MakeRun(16, y, 11, std::string("explanation line ") + static_cast<char>('A' + i)));
+  struct Grid {
+    int columns, rows;
+    host::PictureSpan picture;
+  };
+  for (const Grid& g : {Grid{80, 25, {4, 72}}, Grid{80, 24, {5, 69}}, Grid{80, 20, {8, 64}}}) {
+    const host::TextPlacement p = host::PlaceTextRuns(runs, g.columns, g.rows, g.picture);
+    EXPECT_EQ(p.shown.size(), runs.size()) << g.rows << " rows";
+    std::vector<int> row_of(runs.size(), -1);
+    for (int r = 0; r < g.rows; ++r)
+      for (int c = 1; c < g.columns; ++c) {
+        const char32_t s = p.symbol[static_cast<std::size_t>(r * g.columns + c)];
+        if (s >= U'A' && s < U'A' + runs.size() && p.symbol[static_cast<std::size_t>(r * g.columns + c - 1)] == U' ')
+          row_of[s - U'A'] = r;
+      }
+    for (std::size_t i = 1; i < runs.size(); ++i)
+      EXPECT_EQ(row_of[i], row_of[i - 1] + 1) << g.rows << " rows: line " << i << " right after the one before";
+  }
+}
+
 TEST(PlaceTextRuns, RunsOnTheSamePixelRowsShareACellRow) {
   // A label, its value and its unit drawn apart on the same pixel rows
   // 59..66, which two cell rows of 7 pixels share at 50 rows: "~" has its
