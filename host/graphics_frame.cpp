@@ -178,8 +178,11 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   const std::uint64_t generation = graphics->PageGeneration(visual);
 
   const ColourDepth depth = surface.Depth();
+  // Symbols draw the page's fine areas in dots: other areas, other cells.
+  const std::vector<pc::PageRect>& fine = graphics->FineAreas(visual);
   bool full = invalid_ || !sent_valid_ || !(layout == sent_layout_) || palette != sent_palette_ ||
-              area_columns != sent_columns_ || area_rows != sent_rows_ || depth != sent_depth_;
+              area_columns != sent_columns_ || area_rows != sent_rows_ || depth != sent_depth_ ||
+              (output_ == GraphicsOutput::Symbols && fine != sent_fine_);
   if (!full && generation == sent_generation_ && visual == sent_visual_) {
     last_encoded_ = 0;
     return;  // the page the terminal shows
@@ -287,6 +290,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
   sent_chosen_ = chosen;
   sent_generation_ = generation;
   sent_visual_ = visual;
+  sent_fine_ = fine;
   invalid_ = false;
 }
 
@@ -305,6 +309,19 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   }
   last_encoded_ = 0;
   const auto width = static_cast<std::size_t>(layout_.width_px);
+  // The cells that lie wholly in a fine area (those on its edge keep
+  // their line symbols for the frame around it).
+  const auto& fine = graphics.FineAreas(graphics.VisualPage());
+  std::uint16_t ground = 0;
+  for (const pc::PageRect& a : fine)
+    ground = static_cast<std::uint16_t>(ground | GroundColours(page_.data(), kPageWidthPx, a.x1, a.y1, a.x2, a.y2));
+  auto in_fine = [&](int r, int k) {
+    const int x0 = k * kPageWidthPx / layout_.columns, x1 = (k + 1) * kPageWidthPx / layout_.columns - 1;
+    const int y0 = r * kPageHeightPx / layout_.rows, y1 = (r + 1) * kPageHeightPx / layout_.rows - 1;
+    const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+    return std::any_of(fine.begin(), fine.end(),
+                       [&](const pc::PageRect& a) { return x >= a.x1 && x <= a.x2 && y >= a.y1 && y <= a.y2; });
+  };
   for (int r = 0; r < layout_.rows; ++r) {
     int c = 0;
     while (c < layout_.columns) {
@@ -322,7 +339,8 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
         const std::size_t i = static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(k);
         const std::uint8_t* samples = &picture_[static_cast<std::size_t>(r * kSymbolSamples) * width +
                                                 static_cast<std::size_t>(k * kSymbolSamples)];
-        SymbolCell cell = ChooseSymbol(samples, layout_.width_px);
+        SymbolCell cell = !fine.empty() && in_fine(r, k) ? ChooseDots(samples, layout_.width_px, ground)
+                                                         : ChooseSymbol(samples, layout_.width_px);
         if (text.symbol[i] != 0) {
           // The character on the cell's paper; the line pixels around it
           // give way.

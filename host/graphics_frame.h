@@ -108,6 +108,7 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<std::uint8_t, 16> sent_chosen_{};  // terminal colours on 8 and 16
   std::uint64_t sent_generation_ = 0;
   int sent_visual_ = -1;
+  std::vector<pc::PageRect> sent_fine_;
 
   PictureLayout layout_;
   std::array<pc::Rgb, 16> colours_{};       // the registers' colours

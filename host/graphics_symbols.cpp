@@ -9,6 +9,9 @@ namespace host {
 
 namespace {
 
+// The bit of each braille dot, by its row (of 4) and column (of 2).
+constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};
+
 // 8 x 8 shapes as 64-bit masks: bit row * 8 + column, row 0 at the top.
 constexpr std::uint64_t Rows(int from, int to) {
   std::uint64_t m = 0;
@@ -185,7 +188,6 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
                                *std::max_element(cell_ink.columns.begin(), cell_ink.columns.end()));
   const bool curved = extent(cell_ink.rows) >= 3 && extent(cell_ink.columns) >= 3 && longest <= 4;
   if (curved && cell_ink.total <= 24 && best > 0) {
-    static constexpr int kDotBit[4][2] = {{0, 3}, {1, 4}, {2, 5}, {6, 7}};  // [row][column]
     unsigned dots = 0;
     std::uint64_t mask = 0;
     for (int r = 0; r < 4; ++r)
@@ -205,6 +207,44 @@ SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride) {
     }
   }
   return out;
+}
+
+SymbolCell ChooseDots(const std::uint8_t* samples, int stride, std::uint16_t ground) {
+  std::array<int, 16> count{};
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c) ++count[samples[r * stride + c] & 15];
+  const auto is_ground = [&](std::size_t i) { return ((ground >> i) & 1u) != 0; };
+  // The paper: the ground colour most of the cell has (any colour where
+  // it has none).
+  std::size_t paper = 16;
+  for (std::size_t i = 0; i < 16; ++i)
+    if (count[i] > 0 && is_ground(i) && (paper == 16 || count[i] > count[paper])) paper = i;
+  if (paper == 16) paper = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
+  const auto line = [&](std::size_t i) { return i != paper && !is_ground(i); };
+  std::size_t ink = paper;
+  for (std::size_t i = 0; i < 16; ++i)
+    if (count[i] > 0 && line(i) && (ink == paper || count[i] > count[ink])) ink = i;
+  SymbolCell out{U' ', static_cast<std::uint8_t>(paper), static_cast<std::uint8_t>(paper)};
+  if (ink == paper) return out;
+  unsigned dots = 0;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 8; ++c)
+      if (line(samples[r * stride + c] & 15)) dots |= 1u << kDotBit[r / 2][c / 4];
+  out.symbol = static_cast<char32_t>(0x2800 + dots);
+  out.fg = static_cast<std::uint8_t>(ink);
+  return out;
+}
+
+std::uint16_t GroundColours(const std::uint8_t* pixels, int stride, int x1, int y1, int x2, int y2) {
+  std::array<long, 16> count{};
+  long total = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) ++count[pixels[static_cast<long>(y) * stride + x] & 15];
+  total = static_cast<long>(x2 - x1 + 1) * (y2 - y1 + 1);
+  std::uint16_t mask = 0;
+  for (std::size_t i = 0; i < 16; ++i)
+    if (total > 0 && count[i] * 10 >= total) mask = static_cast<std::uint16_t>(mask | (1u << i));
+  return mask;
 }
 
 }  // namespace host

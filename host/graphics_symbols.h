@@ -16,5 +16,13 @@ struct SymbolCell {
 // ink is followed clearly better by braille dots (2 x 4 a cell, in the
 // fonts terminals use), the braille pattern. One colour gives a blank.
 SymbolCell ChooseSymbol(const std::uint8_t* samples, int stride);
+// Fine line work as braille dots: on the paper (of the ground colours,
+// those of `ground`, the one most of the cell has), a dot wherever its
+// 4 x 2 samples hold a colour that is not ground, in the most common of
+// them. A cell of ground alone is a blank.
+SymbolCell ChooseDots(const std::uint8_t* samples, int stride, std::uint16_t ground);
+// The ground colours of a rectangle of pixels (inclusive): as a bit mask,
+// those that cover a tenth of it or more, a map's sea and night side say.
+std::uint16_t GroundColours(const std::uint8_t* pixels, int stride, int x1, int y1, int x2, int y2);
 
 }  // namespace host

@@ -101,6 +101,7 @@ void GraphicsAdapter::InitGraph(int& driver, int& mode, std::string_view /*path*
   for (int p = 0; p < kPages; ++p) {
     std::fill(pages_[p].begin(), pages_[p].end(), std::uint8_t{0});
     runs_[p].clear();
+    fine_[p].clear();
     runs_changed_[p] = true;
     DrawnAll(p);
     ++page_generation_[p];
@@ -253,6 +254,7 @@ void GraphicsAdapter::ClearDevice() {
   if (!Ready()) return;
   std::fill(pages_[active_].begin(), pages_[active_].end(), std::uint8_t{0});
   runs_[active_].clear();
+  fine_[active_].clear();
   runs_changed_[static_cast<std::size_t>(active_)] = true;
   DrawnAll(active_);
   Changed();
@@ -780,7 +782,24 @@ void GraphicsAdapter::KeepRun(TextRun run) {
   runs_changed_[static_cast<std::size_t>(active_)] = true;
 }
 
+void GraphicsAdapter::DeclareFineArea(int x1, int y1, int x2, int y2) {
+  if (!Ready()) return;
+  const Clip clip = ClipBox();
+  PageRect area{std::max(view_.x1 + std::min(x1, x2), clip.x1), std::max(view_.y1 + std::min(y1, y2), clip.y1),
+                std::min(view_.x1 + std::max(x1, x2), clip.x2), std::min(view_.y1 + std::max(y1, y2), clip.y2)};
+  if (area.x1 > area.x2 || area.y1 > area.y2) return;
+  auto& areas = fine_[active_];
+  if (std::find(areas.begin(), areas.end(), area) != areas.end()) return;
+  // A page holds a few; drawing that declares one a frame keeps it short.
+  constexpr std::size_t kMostAreas = 16;
+  if (areas.size() == kMostAreas) areas.erase(areas.begin());
+  areas.push_back(area);
+  Changed();
+}
+
 void GraphicsAdapter::DropRunsIn(int x1, int y1, int x2, int y2) {
+  std::erase_if(fine_[active_],
+                [&](const PageRect& a) { return a.x1 <= x2 && a.x2 >= x1 && a.y1 <= y2 && a.y2 >= y1; });
   if (std::erase_if(runs_[active_], [&](const KeptRun& k) {
         const TextRun& r = k.run;
         return r.x <= x2 && r.x + r.Width() - 1 >= x1 && r.top <= y2 && r.top + r.Height() - 1 >= y1;

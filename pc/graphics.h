@@ -100,6 +100,12 @@ struct TextRun {
   int Height() const { return 8 * scale; }
 };
 
+// A rectangle of a page, screen coordinates, inclusive.
+struct PageRect {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool operator==(const PageRect&) const = default;
+};
+
 struct ViewPortSettings {
   int x1, y1, x2, y2;  // screen coordinates, inclusive
   bool clip;
@@ -238,6 +244,12 @@ class GraphicsAdapter {
   // colour of what lies around it) removes its run. Characters that the
   // viewport cut are not kept.
   const std::vector<TextRun>& TextRuns(int page) const;
+  // Marks a rectangle of the active page (viewport coordinates, as drawing
+  // takes them; cut to the viewport) as fine line work, a map's coasts say,
+  // that a presenter showing the page as symbols draws in dots. Clearing
+  // the device, or a viewport over any of it, forgets it.
+  void DeclareFineArea(int x1, int y1, int x2, int y2);
+  const std::vector<PageRect>& FineAreas(int page) const { return fine_[page & 1]; }
   const Machine& machine() const { return machine_; }
 
  private:
@@ -268,6 +280,7 @@ class GraphicsAdapter {
   std::uint16_t LinePattern() const;
   void DrawBitmapText(int left, int top, std::string_view text, const Clip& clip);
   void KeepRun(TextRun run);
+  // Forgets the runs and the fine areas in a rectangle of the active page.
   void DropRunsIn(int x1, int y1, int x2, int y2);
   static bool RunIntact(const TextRun& run, const std::vector<std::uint8_t>& page);
   // Whether the pixels of a run were drawn on after generation `since`.
@@ -314,6 +327,7 @@ class GraphicsAdapter {
     mutable bool intact = false;
   };
   std::array<std::vector<KeptRun>, kPages> runs_;
+  std::array<std::vector<PageRect>, kPages> fine_;   // see FineAreas
   mutable std::array<bool, kPages> runs_changed_{};  // kept or dropped since intact_runs_
   mutable std::array<std::vector<TextRun>, kPages> intact_runs_;
   mutable std::array<std::uint64_t, kPages> intact_generation_{~0ull, ~0ull};

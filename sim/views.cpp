@@ -482,6 +482,8 @@ void GroundRing(pc::GraphicsAdapter& g, const std::vector<GroundPoint>& ring) {
 
 void DrawGroundTrack(pc::GraphicsAdapter& g, const Scene& sc) {
   Bar(g, kMapLeft, kMapTop, kMapLeft + kMapWidth, kMapTop + kMapHeight, kBlue);
+  // Inside its frame the map is fine line work: as symbols, dots.
+  g.DeclareFineArea(kMapLeft + 1, kMapTop + 1, kMapLeft + kMapWidth - 1, kMapTop + kMapHeight - 1);
   DrawNight(g, SubsolarPoint(sc.epochUtc + sc.t));
   // The coastlines alone, in one colour: no grid crosses them, so that they
   // stay recognisable where the page is shown as symbols.

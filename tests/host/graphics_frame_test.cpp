@@ -250,6 +250,42 @@ TEST(ChooseSymbol, FineWigglesTakeBrailleDotsAndStraightLinesTheirLines) {
   EXPECT_LT(host::ChooseSymbol(line.data(), 8).symbol, U'\u2800');
 }
 
+TEST(ChooseDots, LinesOfAMapAreDotsOnItsGround) {
+  // Ground: blue (1) and black (0); coasts light green (a), a track yellow (e).
+  constexpr std::uint16_t kGround = (1u << 0) | (1u << 1);
+  struct Case {
+    const char* name;
+    const char* samples;
+    host::SymbolCell want;
+  };
+  const Case cases[] = {
+      {"a coast through the sea: a dot where its 4 x 2 samples hold any of it",
+       "11111111 1aa11111 111a1111 1111a111 11111aa1 11111111 11111111 11111111",
+       {U'\u2833', 10, 1}},
+      {"coasts over half the cell stay dots on the sea",
+       "aaaaaaaa 11111111 aaaaaaaa 11111111 aaaaaaaa 11111111 aaaaaaaa 11111111",
+       {U'\u28FF', 10, 1}},
+      {"night beside the sea is ground: a blank on the larger",
+       "00000111 00000111 00000111 00000111 00000111 00000111 00000111 00000111",
+       {U' ', 0, 0}},
+      {"a track across the night and the sea, in its colour on the night",
+       "e0000111 0e000111 00e00111 000e0111 0000e111 00000e11 000001e1 0000011e",
+       {U'\u28A3', 14, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto s = Samples(c.samples);
+    const host::SymbolCell got = host::ChooseDots(s.data(), 8, kGround);
+    EXPECT_EQ(got, c.want) << c.name << ": got U+" << std::hex << static_cast<unsigned>(got.symbol) << std::dec << " "
+                           << int{got.fg} << " on " << int{got.bg};
+  }
+  // The ground of a rectangle: the colours of a tenth of it or more.
+  std::vector<std::uint8_t> map(10 * 10, 1);
+  for (int i = 0; i < 12; ++i) map[static_cast<std::size_t>(i)] = 0;
+  for (int i = 50; i < 53; ++i) map[static_cast<std::size_t>(i)] = 10;
+  EXPECT_EQ(host::GroundColours(map.data(), 10, 0, 0, 9, 9), kGround);
+  EXPECT_EQ(host::GroundColours(map.data(), 10, 0, 5, 9, 9), 1u << 1) << "its lower half";
+}
+
 TEST(ChooseGraphicsOutput, PrefersTrueColourImagesThenSixelThenSymbols) {
   struct Case {
     host::GraphicsCapabilities caps;

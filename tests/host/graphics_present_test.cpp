@@ -580,3 +580,32 @@ TEST_F(Lesson, ARunBetweenTwoChangesOfARowLeavesNoGlyphsInTheImage) {
   EXPECT_TRUE(std::any_of(text.begin(), text.end(),
                           [](const std::string& row) { return row.find("ab") != std::string::npos; }));
 }
+
+// A fine area declared on a page drawn as symbols turns its cells into
+// dots, though no pixel changed; the cells outside stay as they were.
+TEST_F(Lesson, SymbolsDrawAFineAreaInDots) {
+  Terminal t;
+  host::PagePresenter presenter({});
+  presenter.Present(machine, t);
+  ASSERT_EQ(presenter.output(), GraphicsOutput::Symbols);
+  const std::vector<Terminal::Cell> before(t.cells.begin(), t.cells.end());
+  g.SetViewPort(0, 0, 639, 349, true);
+  g.DeclareFineArea(4, 4, 319, 196);  // the figure, the ellipse in it
+  presenter.Present(machine, t);
+  int dots_before = 0, dots = 0, outside_changed = 0;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      const auto& now = t.at(r, c);
+      const auto& was = before[static_cast<std::size_t>(r * 200 + c)];
+      const bool inside = c <= 39 && r <= 13;  // the cells of 8 x 14 page pixels whose middle is in it
+      const auto braille = [](char32_t s) { return s > U'\u2800' && s <= U'\u28FF'; };
+      if (inside) {
+        dots_before += braille(was.symbol);
+        dots += braille(now.symbol);
+      } else if (!(now == was)) {
+        ++outside_changed;
+      }
+    }
+  EXPECT_GT(dots, dots_before + 20) << "the ellipse in dots";
+  EXPECT_EQ(outside_changed, 0);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/graphics.h"
 #include "tests/pc/graphics_test_util.h"
@@ -115,6 +116,27 @@ TEST_F(TextRuns, ClearingForgetsTheRunsOfWhatItCleared) {
   int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
   g.InitGraph(driver, mode, "");
   EXPECT_EQ(Runs(g, 1), "");
+}
+
+// Fine areas: where drawing declared line work, cut to the viewport, each
+// once, until a clearing reaches them.
+TEST_F(TextRuns, AFineAreaIsCutToTheViewportAndGoesWithAClearingOverIt) {
+  using Areas = std::vector<pc::PageRect>;
+  g.SetActivePage(0);
+  g.SetViewPort(100, 50, 399, 249, true);
+  g.DeclareFineArea(-20, 10, 500, 100);  // viewport coordinates, reaching past its right
+  g.DeclareFineArea(-20, 10, 500, 100);
+  EXPECT_EQ(g.FineAreas(0), (Areas{{100, 60, 399, 150}})) << "cut, and once";
+  g.SetViewPort(0, 300, 639, 349, true);
+  g.ClearViewPort();
+  EXPECT_EQ(g.FineAreas(0).size(), 1u) << "a clearing elsewhere keeps it";
+  g.SetViewPort(0, 100, 639, 120, true);
+  g.ClearViewPort();
+  EXPECT_TRUE(g.FineAreas(0).empty()) << "a clearing over part of it";
+  g.SetViewPort(0, 0, 639, 349, true);
+  g.DeclareFineArea(10, 10, 20, 20);
+  g.ClearDevice();
+  EXPECT_TRUE(g.FineAreas(0).empty());
 }
 
 }  // namespace
