@@ -92,45 +92,60 @@ void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64
 void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
                                      std::uint64_t since) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  constexpr int kWords = kPageWidthPx / 8, kBandWords = kBand / 8;
   static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  // The cells of one pixel row that changed, then marked in the cell rows
-  // the pixel row reaches.
-  row_changed_.assign(columns, 0);
+  // Pixel rows that reach the same cell rows are one group: the
+  // differences of its rows gathered eight pixels a word, then each pixel
+  // that differs in any of them marks its cells in those rows.
+  std::array<std::uint64_t, kWords> differ{};
+  int words_lo = kWords, words_hi = -1;  // the words of differ set
+  auto mark = [&](int r0, int r1) {
+    for (int w = words_lo; w <= words_hi; ++w) {
+      std::uint64_t d = differ[static_cast<std::size_t>(w)];
+      differ[static_cast<std::size_t>(w)] = 0;
+      int last = -1;  // the last cell marked, for pixels of one cell
+      while (d != 0) {
+        const int k = std::countr_zero(d) / 8;
+        d &= ~(std::uint64_t{0xFF} << (8 * k));
+        const auto px = static_cast<std::size_t>(w * 8 + k);
+        const int c0 = std::max(column_lo_[px], last + 1), c1 = column_hi_[px];
+        for (int col = c0; col <= c1; ++col)
+          for (int r = r0; r <= r1; ++r)
+            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
+        last = std::max(last, c1);
+      }
+    }
+    words_lo = kWords;
+    words_hi = -1;
+  };
+  int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
   for (int y = 0; y < kPageHeightPx; ++y) {
+    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
+    if (r0 != group_lo || r1 != group_hi) {
+      if (words_hi >= 0) mark(group_lo, group_hi);
+      group_lo = r0;
+      group_hi = r1;
+    }
     const std::uint8_t* now = page + y * kPageWidthPx;
     const std::uint8_t* was = before + y * kPageWidthPx;
-    int lo = layout_.columns, hi = -1;  // the cells marked in row_changed_
     for (int b = 0; b < kBands; ++b) {
       // Bands not drawn on since are as they were.
       if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
       const int x0 = b * kBand;
       if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
-      // Eight pixels at a time; each pixel that differs marks its cells.
-      for (int x = x0; x < x0 + kBand; x += 8) {
+      for (int w = b * kBandWords; w < (b + 1) * kBandWords; ++w) {
         std::uint64_t a = 0, c = 0;
-        std::memcpy(&a, now + x, 8);
-        std::memcpy(&c, was + x, 8);
-        for (std::uint64_t d = a ^ c; d != 0;) {
-          const int k = std::countr_zero(d) / 8;
-          d &= ~(std::uint64_t{0xFF} << (8 * k));
-          const auto px = static_cast<std::size_t>(x + k);
-          const int c0 = column_lo_[px], c1 = column_hi_[px];
-          for (int col = c0; col <= c1; ++col) row_changed_[static_cast<std::size_t>(col)] = 1;
-          lo = std::min(lo, c0);
-          hi = std::max(hi, c1);
-        }
+        std::memcpy(&a, now + w * 8, 8);
+        std::memcpy(&c, was + w * 8, 8);
+        if (a == c) continue;
+        differ[static_cast<std::size_t>(w)] |= a ^ c;
+        words_lo = std::min(words_lo, w);
+        words_hi = std::max(words_hi, w);
       }
     }
-    if (hi < 0) continue;
-    const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
-    for (int col = lo; col <= hi; ++col) {
-      if (!row_changed_[static_cast<std::size_t>(col)]) continue;
-      row_changed_[static_cast<std::size_t>(col)] = 0;
-      for (int r = r0; r <= r1; ++r)
-        changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
-    }
   }
+  if (words_hi >= 0) mark(group_lo, group_hi);
 }
 
 std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,

@@ -115,7 +115,6 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
   std::vector<std::uint8_t> changed_;       // per picture cell
-  std::vector<std::uint8_t> row_changed_;   // per picture column, while marking
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
   PageScaler scaler_;
