@@ -87,7 +87,24 @@ constexpr int kBandGap = 3;
 int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 bool BlankGlyph(const pc::Glyph8x8& g) {
-  return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
+  static_assert(sizeof(g) == 8);
+  std::uint64_t v = 0;
+  std::memcpy(&v, g.data(), 8);
+  return v == 0;
+}
+
+// Whether any of n cells flagged in `a` is flagged in `b` too.
+bool AnyBoth(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if ((x & y) != 0) return true;
+  }
+  for (; i < n; ++i)
+    if (a[i] & b[i]) return true;
+  return false;
 }
 
 // Runs side by side on one line (the same top, at most a character apart:
@@ -201,17 +218,19 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     for (const pc::TextRunChar& c : run.chars)
       for (std::size_t row = 0; row < 8; ++row) groups[g].bits_in_row[row] += kBitsIn[c.glyph[row]];
   }
+  // Cells holding a character of a run that is not a blank, and of the run
+  // being placed the characters that are not blanks (1 each).
+  std::vector<std::uint8_t> taken(cells, 0), ink;
   auto fits = [&](const pc::TextRun& run, int row, int first) {
     if (row < 0 || row >= rows) return false;
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-    for (std::size_t i = 0; i < run.chars.size(); ++i) {
-      const std::size_t at = base + static_cast<std::size_t>(first) + i;
-      if (!BlankGlyph(run.chars[i].glyph) && out.symbol[at] != 0 && !blank[at]) return false;
-    }
-    return true;
+    const std::size_t at =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(first);
+    return !AnyBoth(ink.data(), &taken[at], run.chars.size());
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const pc::TextRun& run = lines[k].run;
+    ink.resize(run.chars.size());
+    for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = BlankGlyph(run.chars[i].glyph) ? 0 : 1;
     const int n = run.scale;
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
@@ -316,6 +335,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       out.symbol[at] = RunCharacter(c);
       out.colour[at] = lines[k].colours[static_cast<std::size_t>(i)];
       blank[at] = false;
+      taken[at] = 1;
     }
     out.shown.insert(out.shown.end(), lines[k].members.begin(), lines[k].members.end());
     placed.push_back({k, row, first});
