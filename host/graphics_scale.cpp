@@ -93,6 +93,14 @@ inline std::uint8_t Pick(const std::uint8_t* run, std::ptrdiff_t step, int count
   return run[(chosen < 0 ? heaviest : chosen) * step];
 }
 
+// 0xFF in each byte where a and b differ, else 0.
+inline std::uint64_t Differs(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = a ^ b;
+  const std::uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;
+  return (high >> 7) * 0xFF;
+}
+
 // n bytes, n small: two overlapping words where it has 8 to 16.
 inline void CopyShort(std::uint8_t* dst, const std::uint8_t* src, int n) {
   if (n >= 8 && n <= 16) {
@@ -275,6 +283,31 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(w);
     const std::uint32_t strong = y_.strong[k];
+    if (count == 2) {
+      // Two rows: Pick for eight pixels at once where they differ.
+      const std::uint8_t* bottom = top + step;
+      const std::uint64_t strong_top = (strong & 1u) ? ~std::uint64_t{0} : 0;
+      const std::uint64_t strong_bottom = (strong & 2u) ? ~std::uint64_t{0} : 0;
+      const std::uint64_t heaviest_top = heaviest == 0 ? ~std::uint64_t{0} : 0;
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, top + x, 8);
+        std::memcpy(&b, bottom + x, 8);
+        if (a == b) continue;
+        std::uint64_t u = 0, v = 0;
+        std::memcpy(&u, before + x, 8);
+        std::memcpy(&v, after + x, 8);
+        const std::uint64_t thin_a = strong_top & Differs(a, u) & Differs(a, v);
+        const std::uint64_t thin_b = strong_bottom & Differs(b, u) & Differs(b, v);
+        const std::uint64_t take_a = (thin_a & ~thin_b) | (~(thin_a ^ thin_b) & heaviest_top);
+        const std::uint64_t out = (a & take_a) | (b & ~take_a);
+        std::memcpy(dst + x, &out, 8);
+      }
+      for (; x < w; ++x)
+        if (top[x] != bottom[x]) dst[x] = Pick(top + x, step, 2, before[x], after[x], strong, heaviest);
+      continue;
+    }
     for (int i = 1; i < count; ++i) {
       const std::uint8_t* other = top + i * step;
       int x = 0;
