@@ -414,6 +414,27 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   return done;
 }
 
+int PagePresenter::Paper(int r, int c) const {
+  const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
+  const int x0 = c * cell_w, y0 = r * cell_h;
+  // Most cells are of one colour.
+  const std::uint8_t* cell =
+      &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
+  std::array<std::uint8_t, 64> plain;
+  plain.fill(cell[0]);
+  bool one = cell_w <= static_cast<int>(plain.size());
+  for (int y = 0; y < cell_h && one; ++y)
+    one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
+  if (one) return cell[0] & 15;
+  std::array<int, 16> count{};
+  for (int y = 0; y < cell_h; ++y)
+    for (int x = 0; x < cell_w; ++x)
+      ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x0 + x)] &
+              15];
+  return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
 void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
   // Rows whose image was sent again (it covers their characters) or whose
   // text changed get their characters again, after the images, with the
@@ -423,33 +444,20 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   for (const CellRect& rect : last_rects_)
     for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = true;
   const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
-  for (int r = 0; r < layout_.rows; ++r) {
-    for (int c = 0; c < area_columns && !row_due[static_cast<std::size_t>(r)] && !text.symbol.empty(); ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
-      if (!had || text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i])
-        row_due[static_cast<std::size_t>(r)] = true;
-    }
+  for (int r = 0; r < layout_.rows && !text.symbol.empty(); ++r) {
+    if (row_due[static_cast<std::size_t>(r)]) continue;
+    const std::size_t i = static_cast<std::size_t>(r * area_columns), n = static_cast<std::size_t>(area_columns);
+    if (!had || std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) != 0 ||
+        std::memcmp(&text.colour[i], &sent_text_.colour[i], n) != 0)
+      row_due[static_cast<std::size_t>(r)] = true;
   }
-  const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
+  // The colour most of a cell of the picture has, kept until the cell is
+  // scaled again (16: the cell lies outside the picture).
   auto paper = [&](int r, int c) {
     if (c < layout_.column || c >= layout_.column + layout_.columns) return std::size_t{16};
-    const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
-    // Most cells are of one colour.
-    const std::uint8_t* cell =
-        &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
-    std::array<std::uint8_t, 64> plain;
-    plain.fill(cell[0]);
-    bool one = cell_w <= static_cast<int>(plain.size());
-    for (int y = 0; y < cell_h && one; ++y)
-      one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
-    if (one) return static_cast<std::size_t>(cell[0] & 15);
-    std::array<int, 16> count{};
-    for (int y = 0; y < cell_h; ++y)
-      for (int x = 0; x < cell_w; ++x)
-        ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
-                         static_cast<std::size_t>(x0 + x)] &
-                15];
-    return static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
+    std::uint8_t& known = paper_[static_cast<std::size_t>(r * layout_.columns + c - layout_.column)];
+    if (known == kPaperUnknown) known = static_cast<std::uint8_t>(Paper(r, c - layout_.column));
+    return static_cast<std::size_t>(known);
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
@@ -498,6 +506,12 @@ void PagePresenter::PresentImage(GraphicsSurface& surface, bool full, int area_c
   const int width = layout_.width_px;
   const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
   last_encoded_ = 0;
+  const auto cells = static_cast<std::size_t>(layout_.rows) * static_cast<std::size_t>(layout_.columns);
+  if (full || paper_.size() != cells) paper_.assign(cells, kPaperUnknown);
+  for (const CellRect& rect : last_rects_)
+    for (int r = rect.row0; r < rect.row1; ++r)
+      std::fill_n(&paper_[static_cast<std::size_t>(r * layout_.columns + rect.column0)], rect.column1 - rect.column0,
+                  kPaperUnknown);
   if (full && output_ == GraphicsOutput::Kitty) {
     // What was shown goes, and black lies under the whole area.
     surface.SendAfterUpdate(0, 0, kKittyDeleteAll + KittyBackdrop(kKittyBackdropId, area_columns, area_rows));

@@ -76,6 +76,9 @@ class PagePresenter final : public GraphicsPresenter {
                                                 const std::vector<std::size_t>& shown, bool full) const;
   // The page's text as characters over an image (rows of area_columns).
   void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
+  // The colour most of a cell of the scaled picture has (row and column of
+  // the picture's cells).
+  int Paper(int r, int c) const;
   // The changed cells as rectangles to encode, row by row; rows_whole: each
   // changed row whole.
   std::vector<CellRect> ChangedRects(bool rows_whole) const;
@@ -120,6 +123,9 @@ class PagePresenter final : public GraphicsPresenter {
   PageScaler scaler_;
   std::vector<std::uint8_t> picture_;  // the scaled picture
   std::vector<CellRect> last_rects_;
+  // Per picture cell: Paper, kept from when the cell was last scaled.
+  static constexpr std::uint8_t kPaperUnknown = 0xFF;
+  std::vector<std::uint8_t> paper_;
   std::vector<ShownCell> shown_;
   pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
   // Images: the SGR parameters of each register's colour (16: black) as
