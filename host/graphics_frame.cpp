@@ -79,18 +79,8 @@ void PagePresenter::PrepareCellMaps() {
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
 }
 
-void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since) {
-  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  for (int y = 0; y < kPageHeightPx; ++y)
-    for (int b = 0; b < kBands; ++b)
-      if (drawn[y * kBands + b] > since) {
-        const auto at = static_cast<std::size_t>(y * kPageWidthPx + b * kBand);
-        std::memcpy(&page_[at], pixels + at, kBand);
-      }
-}
-
-void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
-                                     std::uint64_t since) {
+void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn,
+                                     std::uint64_t since, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
   constexpr int kWords = kPageWidthPx / 8, kBandWords = kBand / 8;
   static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
@@ -128,21 +118,27 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_
       group_hi = r1;
     }
     const std::uint8_t* now = page + y * kPageWidthPx;
-    const std::uint8_t* was = before + y * kPageWidthPx;
-    for (int b = 0; b < kBands; ++b) {
-      // Bands not drawn on since are as they were.
-      if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
-      const int x0 = b * kBand;
-      if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
+    std::uint8_t* was = before + y * kPageWidthPx;
+    // Bands not drawn on since are as they were.
+    unsigned bands = (1u << kBands) - 1;
+    if (drawn != nullptr) {
+      bands = 0;
+      for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
+    }
+    for (; bands != 0; bands &= bands - 1) {
+      const int b = std::countr_zero(bands), x0 = b * kBand;
+      std::uint64_t any = 0;
       for (int w = b * kBandWords; w < (b + 1) * kBandWords; ++w) {
         std::uint64_t a = 0, c = 0;
         std::memcpy(&a, now + w * 8, 8);
         std::memcpy(&c, was + w * 8, 8);
-        if (a == c) continue;
         differ[static_cast<std::size_t>(w)] |= a ^ c;
-        words_lo = std::min(words_lo, w);
-        words_hi = std::max(words_hi, w);
+        any |= a ^ c;
       }
+      if (any == 0) continue;
+      words_lo = std::min(words_lo, b * kBandWords);
+      words_hi = std::max(words_hi, (b + 1) * kBandWords - 1);
+      if (take) std::memcpy(was + x0, now + x0, kBand);
     }
   }
   if (words_hi >= 0) mark(group_lo, group_hi);
@@ -251,8 +247,11 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // afterwards, only where cells are encoded again.
     // The same page as last time: only where it was drawn on since.
     const std::uint64_t* drawn = !full && visual == sent_visual_ ? graphics->DrawnGenerations(visual).data() : nullptr;
+    // page_ becomes the adapter's page: the one sent last with the bands
+    // that differ taken while they are compared, or a copy.
+    const bool take = drawn != nullptr && sent_.size() == pixels.size();
     if (!full) {
-      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_);
+      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_, take);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
         for (int r = 0; r < layout_.rows; ++r)
@@ -263,11 +262,8 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
       }
     }
-    // page_ becomes the adapter's page: the one sent last with the bands
-    // drawn on since, or a copy.
-    if (drawn != nullptr && sent_.size() == pixels.size()) {
+    if (take) {
       page_.swap(sent_);
-      CopyDrawnBands(pixels.data(), drawn, sent_generation_);
     } else {
       page_.assign(pixels.begin(), pixels.end());
     }
@@ -314,7 +310,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   if (full) {
     shown_.assign(cells, ShownCell{});
   } else {
-    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0);
+    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0, false);
     for (std::size_t i = 0; i < cells; ++i)
       if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
   }

@@ -85,11 +85,10 @@ class PagePresenter final : public GraphicsPresenter {
   void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
   // Cells whose source pixels differ between page and before; drawn: the
   // adapter's DrawnGenerations where before is its page at generation
-  // `since` (only bands drawn on since are compared), or null.
-  void MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
-                        std::uint64_t since);
-  // Copies into page_ the bands of the adapter's pixels drawn on since.
-  void CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since);
+  // `since` (only bands drawn on since are compared), or null. take: the
+  // bands that differ are copied from page into before.
+  void MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn, std::uint64_t since,
+                        bool take);
   void PrepareCellMaps();
 
   GraphicsCapabilities caps_;
