@@ -61,14 +61,6 @@ char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unic
 
 namespace {
 
-// The number of bits set in each byte.
-constexpr std::array<std::uint8_t, 256> kBitsIn = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i)
-    t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(i)));
-  return t;
-}();
-
 // Per glyph row: 0xFF in each byte of a pixel it sets, bit 7 the first
 // byte (the leftmost pixel, first in memory).
 constexpr std::array<std::uint64_t, 256> kBytesOf = [] {
@@ -91,6 +83,31 @@ bool BlankGlyph(const pc::Glyph8x8& g) {
   std::uint64_t v = 0;
   std::memcpy(&v, g.data(), 8);
   return v == 0;
+}
+
+// Adds the glyph pixels of each glyph row of the chars to bits_in_row: the
+// bits of a row counted in its byte, eight rows at once.
+void AddBitsInRows(const std::vector<pc::TextRunChar>& chars, std::array<int, 8>& bits_in_row) {
+  constexpr std::uint64_t k55 = 0x5555555555555555ull, k33 = 0x3333333333333333ull, k0F = 0x0F0F0F0F0F0F0F0Full;
+  std::uint64_t sum = 0;  // per byte, at most 8 a glyph: 31 glyphs fit
+  int in_sum = 0;
+  auto spill = [&] {
+    for (std::size_t row = 0; row < 8; ++row) {
+      const std::size_t byte = std::endian::native == std::endian::little ? row : 7 - row;
+      bits_in_row[row] += static_cast<int>((sum >> (8 * byte)) & 0xFF);
+    }
+    sum = 0;
+    in_sum = 0;
+  };
+  for (const pc::TextRunChar& c : chars) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, c.glyph.data(), 8);
+    v -= (v >> 1) & k55;
+    v = (v & k33) + ((v >> 2) & k33);
+    sum += (v + (v >> 4)) & k0F;
+    if (++in_sum == 31) spill();
+  }
+  spill();
 }
 
 // Whether any of n cells flagged in `a` is flagged in `b` too.
@@ -215,8 +232,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
     if (g == groups.size()) groups.push_back({run.top, run.scale});
     group_of[k] = g;
-    for (const pc::TextRunChar& c : run.chars)
-      for (std::size_t row = 0; row < 8; ++row) groups[g].bits_in_row[row] += kBitsIn[c.glyph[row]];
+    AddBitsInRows(run.chars, groups[g].bits_in_row);
   }
   // Cells holding a character of a run that is not a blank, and of the run
   // being placed the characters that are not blanks (1 each).
@@ -349,7 +365,14 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       int last = -1;  // the last cell holding a character
       for (int c = 0; c < columns; ++c) {
         const std::size_t at = base + static_cast<std::size_t>(c);
-        if (out.symbol[at] == 0) continue;
+        if (out.symbol[at] == 0) {
+          // Empty cells two at a time.
+          std::uint64_t two = 0;
+          while (c + 2 < columns &&
+                 (std::memcpy(&two, &out.symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
+            c += 2;
+          continue;
+        }
         if (last >= 0 && c - last > 1 && c - last <= kBandGap + 1) {
           for (int g = last + 1; g < c; ++g) {
             out.symbol[base + static_cast<std::size_t>(g)] = U' ';
