@@ -234,7 +234,11 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // 8 x 8 text with them: the text goes as the terminal's own characters
     // over the picture, its glyphs left out of the image.
     const bool overlay = layout_.width_px < kPageWidthPx || layout_.height_px < kPageHeightPx;
-    TextPlacement text;
+    // The text of this frame, in the buffers of the one before last.
+    TextPlacement& text = next_text_;
+    text.symbol.clear();
+    text.colour.clear();
+    text.shown.clear();
     const std::vector<pc::TextRun>* runs = nullptr;
     if (overlay) {
       runs = &graphics->TextRuns(visual);
@@ -283,7 +287,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     PresentImage(surface, full, area_columns, area_rows);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
-    sent_text_ = std::move(text);
+    std::swap(sent_text_, next_text_);
     // The adapter's page is what the next frame compares with.
     if (overlay) RestoreRuns(page_, pixels.data(), *runs, erased);
   }
@@ -303,7 +307,8 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
 
 void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full) {
   const auto& runs = graphics.TextRuns(graphics.VisualPage());
-  TextPlacement text = placer_.Place(runs, layout_.columns, layout_.rows);
+  TextPlacement& text = next_text_;
+  text = placer_.Place(runs, layout_.columns, layout_.rows);
   EraseGlyphs(page_, runs, text.shown);
   const auto columns = static_cast<std::size_t>(layout_.columns);
   const std::size_t cells = changed_.size();
@@ -361,7 +366,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
       }
     }
   }
-  sent_text_ = std::move(text);
+  std::swap(sent_text_, next_text_);
 }
 
 std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
@@ -371,9 +376,9 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   // are one rectangle.
   constexpr int kJoinGap = 6, kNearEdge = 2;
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  std::vector<CellRect> open, done;
+  std::vector<CellRect> open, done, spans, still;
   for (int r = 0; r < layout_.rows; ++r) {
-    std::vector<CellRect> spans;
+    spans.clear();
     const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
     for (int c = 0; c < layout_.columns;) {
       if (!row[c]) {
@@ -387,8 +392,8 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
       spans.push_back({r, r + 1, c, end});
       c = end;
     }
-    if (rows_whole && !spans.empty()) spans = {{r, r + 1, 0, layout_.columns}};
-    std::vector<CellRect> still;
+    if (rows_whole && !spans.empty()) spans.assign(1, {r, r + 1, 0, layout_.columns});
+    still.clear();
     for (const CellRect& o : open) {
       const auto same = std::find_if(spans.begin(), spans.end(), [&](const CellRect& sp) {
         return std::abs(sp.column0 - o.column0) <= kNearEdge && std::abs(sp.column1 - o.column1) <= kNearEdge;

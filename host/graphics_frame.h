@@ -131,6 +131,7 @@ class PagePresenter final : public GraphicsPresenter {
   // the text's foreground and background.
   std::array<std::string, 17> sgr_fg_, sgr_bg_;
   TextPlacement sent_text_;
+  TextPlacement next_text_;  // the text of the frame being sent
   TextPlacer placer_;
   SixelEncoder sixel_;
 };
