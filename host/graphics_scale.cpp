@@ -193,10 +193,9 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       width_px - 1, x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
   const int xm0 = std::max(0, xs0 - 1), xm1 = std::min(width_px - 1, xs1 + 1);
   const auto span = static_cast<std::size_t>(xm1 - xm0 + 1);
-  mapped_.resize(2 * static_cast<std::size_t>(width_px));
-  // m and previous are indexed by source column.
+  mapped_.resize(static_cast<std::size_t>(width_px));
+  // m is indexed by source column.
   std::uint8_t* m = mapped_.data() - xm0;
-  std::uint8_t* previous = m + width_px;
   // The registers that show another's colour.
   std::uint8_t moved[16];
   int moved_count = 0;
@@ -206,8 +205,7 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
     std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
-    // A row like the one above it (most rows of a page) scales the same;
-    // previous holds the row above in the colours it shows.
+    // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(src + xm0, src - stride_px + xm0, span) == 0) {
       std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
       continue;
@@ -216,10 +214,6 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       MaskCopy(m + xm0, src + xm0, span);
     } else {
       MapCopy(m + xm0, src + xm0, span, same, moved, moved_count);
-    }
-    if (sy > sy0 && std::memcmp(m + xm0, previous + xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
-      continue;
     }
     // Each output pixel first shows the source pixel covering most of it;
     // only those whose run of source pixels holds an edge between two
@@ -263,7 +257,6 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
                        x_.heaviest[k]);
       }
     }
-    std::swap(m, previous);
   }
   // Down: each output row from the scaled source rows; where the rows of
   // its run agree (most pixels), the one covering most of it.
@@ -301,8 +294,8 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
         const std::uint64_t thin_a = strong_top & Differs(a, u) & Differs(a, v);
         const std::uint64_t thin_b = strong_bottom & Differs(b, u) & Differs(b, v);
         const std::uint64_t take_a = (thin_a & ~thin_b) | (~(thin_a ^ thin_b) & heaviest_top);
-        const std::uint64_t out = (a & take_a) | (b & ~take_a);
-        std::memcpy(dst + x, &out, 8);
+        const std::uint64_t chosen = (a & take_a) | (b & ~take_a);
+        std::memcpy(dst + x, &chosen, 8);
       }
       for (; x < w; ++x)
         if (top[x] != bottom[x]) dst[x] = Pick(top + x, step, 2, before[x], after[x], strong, heaviest);
