@@ -214,10 +214,16 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     } else {
       cell_colours_ = colours_;
       same_ = SameColours(colours_);
-      for (std::size_t i = 0; i <= 16; ++i) {
-        sgr_fg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, true);
-        sgr_bg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, false);
-      }
+      // Under a kitty image, which lies beneath the text, the terminal's
+      // own background lets the picture show; over sixel the cell takes
+      // the picture's colour there.
+      for (std::size_t fg = 0; fg <= 16; ++fg)
+        for (std::size_t bg = 0; bg <= 16; ++bg)
+          sgr_cell_[fg * 17 + bg] =
+              "\x1b[0;" + SgrColour(fg < 16 ? colours_[fg] : kBlack, true) +
+              (output_ == GraphicsOutput::Kitty ? std::string(";49")
+                                                : ';' + SgrColour(bg < 16 ? colours_[bg] : kBlack, false)) +
+              'm';
     }
     PrepareCellMaps();
     BlankArea(surface, area_columns, area_rows);
@@ -481,18 +487,8 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
       for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
-        // Under a kitty image, which lies beneath the text, the terminal's
-        // own background lets the picture show; over sixel the cell takes
-        // the picture's colour there.
-        bytes += "\x1b[0;";
-        bytes += sgr_fg_[here ? text.colour[k] & 15 : 16];
-        if (output_ == GraphicsOutput::Kitty) {
-          bytes += ";49";
-        } else {
-          bytes += ';';
-          bytes += sgr_bg_[paper(r, c)];
-        }
-        bytes += 'm';
+        const std::size_t fg = here ? text.colour[k] & 15 : 16;
+        bytes += sgr_cell_[fg * 17 + (output_ == GraphicsOutput::Kitty ? 0 : paper(r, c))];
         AppendUtf8(bytes, here ? text.symbol[k] : U' ');
       }
       bytes +=

@@ -127,9 +127,9 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<std::uint8_t> paper_;
   std::vector<ShownCell> shown_;
   pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
-  // Images: the SGR parameters of each register's colour (16: black) as
-  // the text's foreground and background.
-  std::array<std::string, 17> sgr_fg_, sgr_bg_;
+  // Images: the SGR sequence of a character over the picture, per
+  // foreground and background register (16: black), at 17 * fg + bg.
+  std::array<std::string, 17 * 17> sgr_cell_;
   TextPlacement sent_text_;
   TextPlacement next_text_;  // the text of the frame being sent
   TextPlacer placer_;
