@@ -202,6 +202,14 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   for (std::size_t i = 0; i < 16; ++i)
     if (same[i] != i) moved[moved_count++] = static_cast<std::uint8_t>(i);
   const bool identity = moved_count == 0;
+  // The runs of consecutive picks, cut to the output columns.
+  clipped_.clear();
+  for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
+    const Segment& seg = x_.segments[k];
+    if (seg.out >= ox1) break;
+    const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
+    clipped_.push_back({from, seg.source + (from - seg.out), to - from});
+  }
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
     std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
@@ -219,12 +227,7 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     // only those whose run of source pixels holds an edge between two
     // colours need a choice. Edges are found eight pixels at a time where
     // there are none.
-    for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
-      const Segment& seg = x_.segments[k];
-      if (seg.out >= ox1) break;
-      const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
-      CopyShort(dst + from, m + seg.source + (from - seg.out), to - from);
-    }
+    for (const Segment& seg : clipped_) CopyShort(dst + seg.out, m + seg.source, seg.length);
     edges_.clear();
     int x = xs0;
     while (x < xs1) {
