@@ -446,6 +446,16 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       for (int row = 0; row < 8; ++row) {
         const unsigned bits = g[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
+        if (n == 1) {
+          // The glyph row's pixels in one word.
+          std::uint8_t* p = origin + row * kPageWidthPx;
+          const std::uint64_t set = kBytesOf[bits];
+          std::uint64_t v = 0;
+          std::memcpy(&v, p, 8);
+          v = (v & ~set) | (fill * 0x0101010101010101ull & set);
+          std::memcpy(p, &v, 8);
+          continue;
+        }
         for (int a = 0; a < n; ++a) {
           std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
           for (int col = 0; col < 8; ++col) {
