@@ -480,10 +480,15 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
         ++c;
         continue;
       }
-      std::string bytes =
+      const int start = c;
+      int end = c;
+      while (end < area_columns && due(static_cast<std::size_t>(r * area_columns + end))) ++end;
+      std::string bytes;
+      // Each character takes its colours (at most 24 bytes) and itself.
+      bytes.reserve(4 + static_cast<std::size_t>(end - start) * 28);
+      bytes +=
           "\x1b"
           "7";
-      const int start = c;
       for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
