@@ -79,58 +79,69 @@ void PagePresenter::PrepareCellMaps() {
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
 }
 
-void PagePresenter::CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since) {
+void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn,
+                                     std::uint64_t since, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  for (int y = 0; y < kPageHeightPx; ++y)
-    for (int b = 0; b < kBands; ++b)
-      if (drawn[y * kBands + b] > since) {
-        const auto at = static_cast<std::size_t>(y * kPageWidthPx + b * kBand);
-        std::memcpy(&page_[at], pixels + at, kBand);
-      }
-}
-
-void PagePresenter::MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
-                                     std::uint64_t since) {
-  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  constexpr int kWords = kPageWidthPx / 8, kBandWords = kBand / 8;
   static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  // The cells of one pixel row that changed, then marked in the cell rows
-  // the pixel row reaches.
-  row_changed_.assign(columns, 0);
-  for (int y = 0; y < kPageHeightPx; ++y) {
-    const std::uint8_t* now = page + y * kPageWidthPx;
-    const std::uint8_t* was = before + y * kPageWidthPx;
-    int lo = layout_.columns, hi = -1;  // the cells marked in row_changed_
-    for (int b = 0; b < kBands; ++b) {
-      // Bands not drawn on since are as they were.
-      if (drawn != nullptr && drawn[y * kBands + b] <= since) continue;
-      const int x0 = b * kBand;
-      if (std::memcmp(now + x0, was + x0, kBand) == 0) continue;
-      // Eight pixels at a time; each pixel that differs marks its cells.
-      for (int x = x0; x < x0 + kBand; x += 8) {
-        std::uint64_t a = 0, c = 0;
-        std::memcpy(&a, now + x, 8);
-        std::memcpy(&c, was + x, 8);
-        for (std::uint64_t d = a ^ c; d != 0;) {
-          const int k = std::countr_zero(d) / 8;
-          d &= ~(std::uint64_t{0xFF} << (8 * k));
-          const auto px = static_cast<std::size_t>(x + k);
-          const int c0 = column_lo_[px], c1 = column_hi_[px];
-          for (int col = c0; col <= c1; ++col) row_changed_[static_cast<std::size_t>(col)] = 1;
-          lo = std::min(lo, c0);
-          hi = std::max(hi, c1);
-        }
+  // Pixel rows that reach the same cell rows are one group: the
+  // differences of its rows gathered eight pixels a word, then each pixel
+  // that differs in any of them marks its cells in those rows.
+  std::array<std::uint64_t, kWords> differ{};
+  int words_lo = kWords, words_hi = -1;  // the words of differ set
+  auto mark = [&](int r0, int r1) {
+    for (int w = words_lo; w <= words_hi; ++w) {
+      std::uint64_t d = differ[static_cast<std::size_t>(w)];
+      differ[static_cast<std::size_t>(w)] = 0;
+      int last = -1;  // the last cell marked, for pixels of one cell
+      while (d != 0) {
+        const int k = std::countr_zero(d) / 8;
+        d &= ~(std::uint64_t{0xFF} << (8 * k));
+        const auto px = static_cast<std::size_t>(w * 8 + k);
+        const int c0 = std::max(column_lo_[px], last + 1), c1 = column_hi_[px];
+        for (int col = c0; col <= c1; ++col)
+          for (int r = r0; r <= r1; ++r)
+            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
+        last = std::max(last, c1);
       }
     }
-    if (hi < 0) continue;
+    words_lo = kWords;
+    words_hi = -1;
+  };
+  int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
+  for (int y = 0; y < kPageHeightPx; ++y) {
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
-    for (int col = lo; col <= hi; ++col) {
-      if (!row_changed_[static_cast<std::size_t>(col)]) continue;
-      row_changed_[static_cast<std::size_t>(col)] = 0;
-      for (int r = r0; r <= r1; ++r)
-        changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
+    if (r0 != group_lo || r1 != group_hi) {
+      if (words_hi >= 0) mark(group_lo, group_hi);
+      group_lo = r0;
+      group_hi = r1;
+    }
+    const std::uint8_t* now = page + y * kPageWidthPx;
+    std::uint8_t* was = before + y * kPageWidthPx;
+    // Bands not drawn on since are as they were.
+    unsigned bands = (1u << kBands) - 1;
+    if (drawn != nullptr) {
+      bands = 0;
+      for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
+    }
+    for (; bands != 0; bands &= bands - 1) {
+      const int b = std::countr_zero(bands), x0 = b * kBand;
+      std::uint64_t any = 0;
+      for (int w = b * kBandWords; w < (b + 1) * kBandWords; ++w) {
+        std::uint64_t a = 0, c = 0;
+        std::memcpy(&a, now + w * 8, 8);
+        std::memcpy(&c, was + w * 8, 8);
+        differ[static_cast<std::size_t>(w)] |= a ^ c;
+        any |= a ^ c;
+      }
+      if (any == 0) continue;
+      words_lo = std::min(words_lo, b * kBandWords);
+      words_hi = std::max(words_hi, (b + 1) * kBandWords - 1);
+      if (take) std::memcpy(was + x0, now + x0, kBand);
     }
   }
+  if (words_hi >= 0) mark(group_lo, group_hi);
 }
 
 std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
@@ -206,10 +217,16 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     } else {
       cell_colours_ = colours_;
       same_ = SameColours(colours_);
-      for (std::size_t i = 0; i <= 16; ++i) {
-        sgr_fg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, true);
-        sgr_bg_[i] = SgrColour(i < 16 ? colours_[i] : kBlack, false);
-      }
+      // Under a kitty image, which lies beneath the text, the terminal's
+      // own background lets the picture show; over sixel the cell takes
+      // the picture's colour there.
+      for (std::size_t fg = 0; fg <= 16; ++fg)
+        for (std::size_t bg = 0; bg <= 16; ++bg)
+          sgr_cell_[fg * 17 + bg] =
+              "\x1b[0;" + SgrColour(fg < 16 ? colours_[fg] : kBlack, true) +
+              (output_ == GraphicsOutput::Kitty ? std::string(";49")
+                                                : ';' + SgrColour(bg < 16 ? colours_[bg] : kBlack, false)) +
+              'm';
     }
     PrepareCellMaps();
     BlankArea(surface, area_columns, area_rows);
@@ -226,7 +243,11 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // 8 x 8 text with them: the text goes as the terminal's own characters
     // over the picture, its glyphs left out of the image.
     const bool overlay = layout_.width_px < kPageWidthPx || layout_.height_px < kPageHeightPx;
-    TextPlacement text;
+    // The text of this frame, in the buffers of the one before last.
+    TextPlacement& text = next_text_;
+    text.symbol.clear();
+    text.colour.clear();
+    text.shown.clear();
     const std::vector<pc::TextRun>* runs = nullptr;
     if (overlay) {
       runs = &graphics->TextRuns(visual);
@@ -239,8 +260,11 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     // afterwards, only where cells are encoded again.
     // The same page as last time: only where it was drawn on since.
     const std::uint64_t* drawn = !full && visual == sent_visual_ ? graphics->DrawnGenerations(visual).data() : nullptr;
+    // page_ becomes the adapter's page: the one sent last with the bands
+    // that differ taken while they are compared, or a copy.
+    const bool take = drawn != nullptr && sent_.size() == pixels.size();
     if (!full) {
-      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_);
+      MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_, take);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
         for (int r = 0; r < layout_.rows; ++r)
@@ -251,11 +275,8 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
       }
     }
-    // page_ becomes the adapter's page: the one sent last with the bands
-    // drawn on since, or a copy.
-    if (drawn != nullptr && sent_.size() == pixels.size()) {
+    if (take) {
       page_.swap(sent_);
-      CopyDrawnBands(pixels.data(), drawn, sent_generation_);
     } else {
       page_.assign(pixels.begin(), pixels.end());
     }
@@ -275,7 +296,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     PresentImage(surface, full, area_columns, area_rows);
     if (overlay || !sent_text_.symbol.empty()) SendText(surface, text, full, area_columns);
-    sent_text_ = std::move(text);
+    std::swap(sent_text_, next_text_);
     // The adapter's page is what the next frame compares with.
     if (overlay) RestoreRuns(page_, pixels.data(), *runs, erased);
   }
@@ -296,14 +317,15 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
 
 void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, GraphicsSurface& surface, bool full) {
   const auto& runs = graphics.TextRuns(graphics.VisualPage());
-  TextPlacement text = placer_.Place(runs, layout_.columns, layout_.rows);
+  TextPlacement& text = next_text_;
+  text = placer_.Place(runs, layout_.columns, layout_.rows);
   EraseGlyphs(page_, runs, text.shown);
   const auto columns = static_cast<std::size_t>(layout_.columns);
   const std::size_t cells = changed_.size();
   if (full) {
     shown_.assign(cells, ShownCell{});
   } else {
-    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0);
+    MarkChangedCells(page_.data(), sent_.data(), nullptr, 0, false);
     for (std::size_t i = 0; i < cells; ++i)
       if (text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i]) changed_[i] = 1;
   }
@@ -368,7 +390,7 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
       }
     }
   }
-  sent_text_ = std::move(text);
+  std::swap(sent_text_, next_text_);
 }
 
 std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
@@ -378,9 +400,9 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   // are one rectangle.
   constexpr int kJoinGap = 6, kNearEdge = 2;
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  std::vector<CellRect> open, done;
+  std::vector<CellRect> open, done, spans, still;
   for (int r = 0; r < layout_.rows; ++r) {
-    std::vector<CellRect> spans;
+    spans.clear();
     const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
     for (int c = 0; c < layout_.columns;) {
       if (!row[c]) {
@@ -394,8 +416,8 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
       spans.push_back({r, r + 1, c, end});
       c = end;
     }
-    if (rows_whole && !spans.empty()) spans = {{r, r + 1, 0, layout_.columns}};
-    std::vector<CellRect> still;
+    if (rows_whole && !spans.empty()) spans.assign(1, {r, r + 1, 0, layout_.columns});
+    still.clear();
     for (const CellRect& o : open) {
       const auto same = std::find_if(spans.begin(), spans.end(), [&](const CellRect& sp) {
         return std::abs(sp.column0 - o.column0) <= kNearEdge && std::abs(sp.column1 - o.column1) <= kNearEdge;
@@ -417,6 +439,27 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   return done;
 }
 
+int PagePresenter::Paper(int r, int c) const {
+  const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
+  const int x0 = c * cell_w, y0 = r * cell_h;
+  // Most cells are of one colour.
+  const std::uint8_t* cell =
+      &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
+  std::array<std::uint8_t, 64> plain;
+  plain.fill(cell[0]);
+  bool one = cell_w <= static_cast<int>(plain.size());
+  for (int y = 0; y < cell_h && one; ++y)
+    one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
+  if (one) return cell[0] & 15;
+  std::array<int, 16> count{};
+  for (int y = 0; y < cell_h; ++y)
+    for (int x = 0; x < cell_w; ++x)
+      ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x0 + x)] &
+              15];
+  return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
+}
+
 void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
   // Rows whose image was sent again (it covers their characters) or whose
   // text changed get their characters again, after the images, with the
@@ -426,33 +469,20 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   for (const CellRect& rect : last_rects_)
     for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = true;
   const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
-  for (int r = 0; r < layout_.rows; ++r) {
-    for (int c = 0; c < area_columns && !row_due[static_cast<std::size_t>(r)] && !text.symbol.empty(); ++c) {
-      const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
-      if (!had || text.symbol[i] != sent_text_.symbol[i] || text.colour[i] != sent_text_.colour[i])
-        row_due[static_cast<std::size_t>(r)] = true;
-    }
+  for (int r = 0; r < layout_.rows && !text.symbol.empty(); ++r) {
+    if (row_due[static_cast<std::size_t>(r)]) continue;
+    const std::size_t i = static_cast<std::size_t>(r * area_columns), n = static_cast<std::size_t>(area_columns);
+    if (!had || std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) != 0 ||
+        std::memcmp(&text.colour[i], &sent_text_.colour[i], n) != 0)
+      row_due[static_cast<std::size_t>(r)] = true;
   }
-  const int width = layout_.width_px, cell_w = layout_.cell_width_px, cell_h = layout_.cell_height_px;
+  // The colour most of a cell of the picture has, kept until the cell is
+  // scaled again (16: the cell lies outside the picture).
   auto paper = [&](int r, int c) {
     if (c < layout_.column || c >= layout_.column + layout_.columns) return std::size_t{16};
-    const int x0 = (c - layout_.column) * cell_w, y0 = r * cell_h;
-    // Most cells are of one colour.
-    const std::uint8_t* cell =
-        &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
-    std::array<std::uint8_t, 64> plain;
-    plain.fill(cell[0]);
-    bool one = cell_w <= static_cast<int>(plain.size());
-    for (int y = 0; y < cell_h && one; ++y)
-      one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
-    if (one) return static_cast<std::size_t>(cell[0] & 15);
-    std::array<int, 16> count{};
-    for (int y = 0; y < cell_h; ++y)
-      for (int x = 0; x < cell_w; ++x)
-        ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
-                         static_cast<std::size_t>(x0 + x)] &
-                15];
-    return static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
+    std::uint8_t& known = paper_[static_cast<std::size_t>(r * layout_.columns + c - layout_.column)];
+    if (known == kPaperUnknown) known = static_cast<std::uint8_t>(Paper(r, c - layout_.column));
+    return static_cast<std::size_t>(known);
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
@@ -468,25 +498,20 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
         ++c;
         continue;
       }
-      std::string bytes =
+      const int start = c;
+      int end = c;
+      while (end < area_columns && due(static_cast<std::size_t>(r * area_columns + end))) ++end;
+      std::string bytes;
+      // Each character takes its colours (at most 24 bytes) and itself.
+      bytes.reserve(4 + static_cast<std::size_t>(end - start) * 28);
+      bytes +=
           "\x1b"
           "7";
-      const int start = c;
       for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
-        // Under a kitty image, which lies beneath the text, the terminal's
-        // own background lets the picture show; over sixel the cell takes
-        // the picture's colour there.
-        bytes += "\x1b[0;";
-        bytes += sgr_fg_[here ? text.colour[k] & 15 : 16];
-        if (output_ == GraphicsOutput::Kitty) {
-          bytes += ";49";
-        } else {
-          bytes += ';';
-          bytes += sgr_bg_[paper(r, c)];
-        }
-        bytes += 'm';
+        const std::size_t fg = here ? text.colour[k] & 15 : 16;
+        bytes += sgr_cell_[fg * 17 + (output_ == GraphicsOutput::Kitty ? 0 : paper(r, c))];
         AppendUtf8(bytes, here ? text.symbol[k] : U' ');
       }
       bytes +=
@@ -501,6 +526,12 @@ void PagePresenter::PresentImage(GraphicsSurface& surface, bool full, int area_c
   const int width = layout_.width_px;
   const int cell_h = layout_.cell_height_px, cell_w = layout_.cell_width_px;
   last_encoded_ = 0;
+  const auto cells = static_cast<std::size_t>(layout_.rows) * static_cast<std::size_t>(layout_.columns);
+  if (full || paper_.size() != cells) paper_.assign(cells, kPaperUnknown);
+  for (const CellRect& rect : last_rects_)
+    for (int r = rect.row0; r < rect.row1; ++r)
+      std::fill_n(&paper_[static_cast<std::size_t>(r * layout_.columns + rect.column0)], rect.column1 - rect.column0,
+                  kPaperUnknown);
   if (full && output_ == GraphicsOutput::Kitty) {
     // What was shown goes, and black lies under the whole area.
     surface.SendAfterUpdate(0, 0, kKittyDeleteAll + KittyBackdrop(kKittyBackdropId, area_columns, area_rows));

@@ -76,17 +76,19 @@ class PagePresenter final : public GraphicsPresenter {
                                                 const std::vector<std::size_t>& shown, bool full) const;
   // The page's text as characters over an image (rows of area_columns).
   void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
+  // The colour most of a cell of the scaled picture has (row and column of
+  // the picture's cells).
+  int Paper(int r, int c) const;
   // The changed cells as rectangles to encode, row by row; rows_whole: each
   // changed row whole.
   std::vector<CellRect> ChangedRects(bool rows_whole) const;
   void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
   // Cells whose source pixels differ between page and before; drawn: the
   // adapter's DrawnGenerations where before is its page at generation
-  // `since` (only bands drawn on since are compared), or null.
-  void MarkChangedCells(const std::uint8_t* page, const std::uint8_t* before, const std::uint64_t* drawn,
-                        std::uint64_t since);
-  // Copies into page_ the bands of the adapter's pixels drawn on since.
-  void CopyDrawnBands(const std::uint8_t* pixels, const std::uint64_t* drawn, std::uint64_t since);
+  // `since` (only bands drawn on since are compared), or null. take: the
+  // bands that differ are copied from page into before.
+  void MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn, std::uint64_t since,
+                        bool take);
   void PrepareCellMaps();
 
   GraphicsCapabilities caps_;
@@ -116,18 +118,21 @@ class PagePresenter final : public GraphicsPresenter {
   std::array<std::uint8_t, 16> same_{};
   std::vector<std::uint8_t> page_;          // the page being sent
   std::vector<std::uint8_t> changed_;       // per picture cell
-  std::vector<std::uint8_t> row_changed_;   // per picture column, while marking
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
   PageScaler scaler_;
   std::vector<std::uint8_t> picture_;  // the scaled picture
   std::vector<CellRect> last_rects_;
+  // Per picture cell: Paper, kept from when the cell was last scaled.
+  static constexpr std::uint8_t kPaperUnknown = 0xFF;
+  std::vector<std::uint8_t> paper_;
   std::vector<ShownCell> shown_;
   pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
-  // Images: the SGR parameters of each register's colour (16: black) as
-  // the text's foreground and background.
-  std::array<std::string, 17> sgr_fg_, sgr_bg_;
+  // Images: the SGR sequence of a character over the picture, per
+  // foreground and background register (16: black), at 17 * fg + bg.
+  std::array<std::string, 17 * 17> sgr_cell_;
   TextPlacement sent_text_;
+  TextPlacement next_text_;  // the text of the frame being sent
   TextPlacer placer_;
   SixelEncoder sixel_;
 };

@@ -93,48 +93,75 @@ inline std::uint8_t Pick(const std::uint8_t* run, std::ptrdiff_t step, int count
   return run[(chosen < 0 ? heaviest : chosen) * step];
 }
 
-// n bytes, n small: two overlapping words where it has 8 to 16.
-inline void CopyShort(std::uint8_t* dst, const std::uint8_t* src, int n) {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t a = 0, b = 0;
-    std::memcpy(&a, src, 8);
-    std::memcpy(&b, src + n - 8, 8);
-    std::memcpy(dst, &a, 8);
-    std::memcpy(dst + n - 8, &b, 8);
-  } else if (n > 16) {
-    std::memcpy(dst, src, static_cast<std::size_t>(n));
-  } else {
-    for (int i = 0; i < n; ++i) dst[i] = src[i];
-  }
+// 0xFF in each byte where a and b differ, else 0.
+inline std::uint64_t Differs(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t x = a ^ b;
+  const std::uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;
+  return (high >> 7) * 0xFF;
 }
 
 }  // namespace
 
 namespace {
 
-// Copies n palette indices in the colours they show: each through `same`,
-// the few registers that show another's colour eight at a time.
-void MapCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n, const std::array<std::uint8_t, 16>& same,
-             const std::uint8_t* moved, int moved_count) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  std::size_t i = 0;
-  // Where many move a table is quicker.
-  for (; moved_count <= 6 && i + 8 <= n; i += 8) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, src + i, 8);
+// Palette indices in the colours they show: each through `same`, the few
+// registers that show another's colour eight at a time.
+class Shown {
+ public:
+  explicit Shown(const std::array<std::uint8_t, 16>& same) : same_(same) {
+    for (std::size_t i = 0; i < 16; ++i)
+      if (same[i] != i) moved_[moved_count_++] = static_cast<std::uint8_t>(i);
+  }
+  std::uint8_t Byte(std::uint8_t v) const { return same_[v & 15]; }
+  // Eight indices, the first in the lowest byte.
+  std::uint64_t Word(std::uint64_t v) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
     v &= 0x0F0F0F0F0F0F0F0Full;
-    for (int k = 0; k < moved_count; ++k) {
-      const std::uint8_t r = moved[k];
+    if (moved_count_ > 6) {
+      // Where many move a table is quicker.
+      std::uint64_t out = 0;
+      for (int k = 0; k < 8; ++k) out |= std::uint64_t{same_[(v >> (8 * k)) & 15]} << (8 * k);
+      return out;
+    }
+    for (int k = 0; k < moved_count_; ++k) {
+      const std::uint8_t r = moved_[k];
       // The bytes equal to r: zero after the xor.
       const std::uint64_t x = v ^ (r * kOnes);
       const std::uint64_t high = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
       const std::uint64_t mask = (high >> 7) * 0xFF;
-      v = (v & ~mask) | (same[r] * kOnes & mask);
+      v = (v & ~mask) | (same_[r] * kOnes & mask);
     }
-    std::memcpy(dst + i, &v, 8);
+    return v;
   }
-  for (; i < n; ++i) dst[i] = same[src[i] & 15];
-}
+  // Copies n indices in the colours they show: two overlapping words
+  // where it has 8 to 16.
+  void Copy(std::uint8_t* dst, const std::uint8_t* src, int n) const {
+    int i = 0;
+    if (n >= 8 && n <= 16) {
+      std::uint64_t a = 0, b = 0;
+      std::memcpy(&a, src, 8);
+      std::memcpy(&b, src + n - 8, 8);
+      a = Word(a);
+      b = Word(b);
+      std::memcpy(dst, &a, 8);
+      std::memcpy(dst + n - 8, &b, 8);
+      return;
+    }
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, src + i, 8);
+      v = Word(v);
+      std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < n; ++i) dst[i] = Byte(src[i]);
+  }
+
+ private:
+  const std::array<std::uint8_t, 16>& same_;
+  std::uint8_t moved_[16] = {};
+  int moved_count_ = 0;
+};
 
 }  // namespace
 
@@ -185,31 +212,20 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       width_px - 1, x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
   const int xm0 = std::max(0, xs0 - 1), xm1 = std::min(width_px - 1, xs1 + 1);
   const auto span = static_cast<std::size_t>(xm1 - xm0 + 1);
-  mapped_.resize(2 * static_cast<std::size_t>(width_px));
-  // m and previous are indexed by source column.
-  std::uint8_t* m = mapped_.data() - xm0;
-  std::uint8_t* previous = m + width_px;
-  // The registers that show another's colour.
-  std::uint8_t moved[16];
-  int moved_count = 0;
-  for (std::size_t i = 0; i < 16; ++i)
-    if (same[i] != i) moved[moved_count++] = static_cast<std::uint8_t>(i);
-  const bool identity = moved_count == 0;
+  const Shown shown(same);
+  // The runs of consecutive picks, cut to the output columns.
+  clipped_.clear();
+  for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
+    const Segment& seg = x_.segments[k];
+    if (seg.out >= ox1) break;
+    const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
+    clipped_.push_back({from, seg.source + (from - seg.out), to - from});
+  }
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
     std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
-    // A row like the one above it (most rows of a page) scales the same;
-    // previous holds the row above in the colours it shows.
+    // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(src + xm0, src - stride_px + xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
-      continue;
-    }
-    if (identity) {
-      MaskCopy(m + xm0, src + xm0, span);
-    } else {
-      MapCopy(m + xm0, src + xm0, span, same, moved, moved_count);
-    }
-    if (sy > sy0 && std::memcmp(m + xm0, previous + xm0, span) == 0) {
       std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
       continue;
     }
@@ -217,22 +233,19 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     // only those whose run of source pixels holds an edge between two
     // colours need a choice. Edges are found eight pixels at a time where
     // there are none.
-    for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
-      const Segment& seg = x_.segments[k];
-      if (seg.out >= ox1) break;
-      const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
-      CopyShort(dst + from, m + seg.source + (from - seg.out), to - from);
-    }
+    for (const Segment& seg : clipped_) shown.Copy(dst + seg.out, src + seg.source, seg.length);
     edges_.clear();
     int x = xs0;
     while (x < xs1) {
       if (x + 9 <= xm1 + 1) {
         std::uint64_t u = 0, v = 0;
-        std::memcpy(&u, m + x, 8);
-        std::memcpy(&v, m + x + 1, 8);
+        std::memcpy(&u, src + x, 8);
+        std::memcpy(&v, src + x + 1, 8);
         const int end = std::min(xs1, x + 8);
-        // Only the bytes that differ from their right neighbour are edges.
-        for (std::uint64_t d = u ^ v; d != 0;) {
+        // Only the bytes that differ from their right neighbour are edges
+        // (in the indices: a few of them show no edge, and a choice there
+        // shows the same).
+        for (std::uint64_t d = (u ^ v) & 0x0F0F0F0F0F0F0F0Full; d != 0;) {
           const int k = std::countr_zero(d) / 8;
           if (x + k >= end) break;
           d &= ~(std::uint64_t{0xFF} << (8 * k));
@@ -243,7 +256,7 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       }
       const int end = std::min(xs1, x + 8);
       for (; x < end; ++x)
-        if (m[x] != m[x + 1]) edges_.push_back(x);
+        if ((src[x] ^ src[x + 1]) & 15) edges_.push_back(x);
     }
     for (const int e : edges_) {
       const auto eb = static_cast<std::size_t>(e);
@@ -251,11 +264,12 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       for (int ox = lo; ox <= hi; ++ox) {
         const auto k = static_cast<std::size_t>(ox);
         const int first = x_.first[k], count = x_.count[k];
-        dst[ox] = Pick(m + first, 1, count, m[std::max(xm0, first - 1)], m[std::min(xm1, first + count)], x_.strong[k],
-                       x_.heaviest[k]);
+        std::uint8_t run[32];
+        for (int i = 0; i < count; ++i) run[i] = shown.Byte(src[first + i]);
+        dst[ox] = Pick(run, 1, count, shown.Byte(src[std::max(xm0, first - 1)]),
+                       shown.Byte(src[std::min(xm1, first + count)]), x_.strong[k], x_.heaviest[k]);
       }
     }
-    std::swap(m, previous);
   }
   // Down: each output row from the scaled source rows; where the rows of
   // its run agree (most pixels), the one covering most of it.
@@ -275,6 +289,31 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(w);
     const std::uint32_t strong = y_.strong[k];
+    if (count == 2) {
+      // Two rows: Pick for eight pixels at once where they differ.
+      const std::uint8_t* bottom = top + step;
+      const std::uint64_t strong_top = (strong & 1u) ? ~std::uint64_t{0} : 0;
+      const std::uint64_t strong_bottom = (strong & 2u) ? ~std::uint64_t{0} : 0;
+      const std::uint64_t heaviest_top = heaviest == 0 ? ~std::uint64_t{0} : 0;
+      int x = 0;
+      for (; x + 8 <= w; x += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, top + x, 8);
+        std::memcpy(&b, bottom + x, 8);
+        if (a == b) continue;
+        std::uint64_t u = 0, v = 0;
+        std::memcpy(&u, before + x, 8);
+        std::memcpy(&v, after + x, 8);
+        const std::uint64_t thin_a = strong_top & Differs(a, u) & Differs(a, v);
+        const std::uint64_t thin_b = strong_bottom & Differs(b, u) & Differs(b, v);
+        const std::uint64_t take_a = (thin_a & ~thin_b) | (~(thin_a ^ thin_b) & heaviest_top);
+        const std::uint64_t chosen = (a & take_a) | (b & ~take_a);
+        std::memcpy(dst + x, &chosen, 8);
+      }
+      for (; x < w; ++x)
+        if (top[x] != bottom[x]) dst[x] = Pick(top + x, step, 2, before[x], after[x], strong, heaviest);
+      continue;
+    }
     for (int i = 1; i < count; ++i) {
       const std::uint8_t* other = top + i * step;
       int x = 0;

@@ -53,9 +53,9 @@ class PageScaler {
   };
   static void Prepare(Axis& axis, int from, int to);
   Axis x_, y_;
-  std::vector<std::uint8_t> rows_;    // source rows scaled across
-  std::vector<std::uint8_t> mapped_;  // one source row in shown colours
-  std::vector<int> edges_;            // where a source row changes colour
+  std::vector<std::uint8_t> rows_;  // source rows scaled across
+  std::vector<Segment> clipped_;    // the segments of the cells scaled
+  std::vector<int> edges_;          // where a source row changes colour
 };
 
 }  // namespace host

@@ -61,14 +61,6 @@ char32_t RunCharacter(const pc::TextRunChar& c) { return c.unicode != 0 ? c.unic
 
 namespace {
 
-// The number of bits set in each byte.
-constexpr std::array<std::uint8_t, 256> kBitsIn = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i)
-    t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(i)));
-  return t;
-}();
-
 // Per glyph row: 0xFF in each byte of a pixel it sets, bit 7 the first
 // byte (the leftmost pixel, first in memory).
 constexpr std::array<std::uint64_t, 256> kBytesOf = [] {
@@ -87,7 +79,49 @@ constexpr int kBandGap = 3;
 int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 
 bool BlankGlyph(const pc::Glyph8x8& g) {
-  return std::all_of(g.begin(), g.end(), [](std::uint8_t b) { return b == 0; });
+  static_assert(sizeof(g) == 8);
+  std::uint64_t v = 0;
+  std::memcpy(&v, g.data(), 8);
+  return v == 0;
+}
+
+// Adds the glyph pixels of each glyph row of the chars to bits_in_row: the
+// bits of a row counted in its byte, eight rows at once.
+void AddBitsInRows(const std::vector<pc::TextRunChar>& chars, std::array<int, 8>& bits_in_row) {
+  constexpr std::uint64_t k55 = 0x5555555555555555ull, k33 = 0x3333333333333333ull, k0F = 0x0F0F0F0F0F0F0F0Full;
+  std::uint64_t sum = 0;  // per byte, at most 8 a glyph: 31 glyphs fit
+  int in_sum = 0;
+  auto spill = [&] {
+    for (std::size_t row = 0; row < 8; ++row) {
+      const std::size_t byte = std::endian::native == std::endian::little ? row : 7 - row;
+      bits_in_row[row] += static_cast<int>((sum >> (8 * byte)) & 0xFF);
+    }
+    sum = 0;
+    in_sum = 0;
+  };
+  for (const pc::TextRunChar& c : chars) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, c.glyph.data(), 8);
+    v -= (v >> 1) & k55;
+    v = (v & k33) + ((v >> 2) & k33);
+    sum += (v + (v >> 4)) & k0F;
+    if (++in_sum == 31) spill();
+  }
+  spill();
+}
+
+// Whether any of n cells flagged in `a` is flagged in `b` too.
+bool AnyBoth(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if ((x & y) != 0) return true;
+  }
+  for (; i < n; ++i)
+    if (a[i] & b[i]) return true;
+  return false;
 }
 
 // Runs side by side on one line (the same top, at most a character apart:
@@ -198,17 +232,21 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
     if (g == groups.size()) groups.push_back({run.top, run.scale});
     group_of[k] = g;
-    for (const pc::TextRunChar& c : run.chars)
-      for (std::size_t row = 0; row < 8; ++row) groups[g].bits_in_row[row] += kBitsIn[c.glyph[row]];
+    AddBitsInRows(run.chars, groups[g].bits_in_row);
   }
+  // Cells holding a character of a run that is not a blank, and of the run
+  // being placed the characters that are not blanks (1 each).
+  std::vector<std::uint8_t> taken(cells, 0), ink;
+  auto set_ink = [&](const pc::TextRun& run) {
+    ink.resize(run.chars.size());
+    for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = BlankGlyph(run.chars[i].glyph) ? 0 : 1;
+  };
+  // Whether the run whose ink is set has room from cell `first` of `row`.
   auto fits = [&](const pc::TextRun& run, int row, int first) {
     if (row < 0 || row >= rows) return false;
-    const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-    for (std::size_t i = 0; i < run.chars.size(); ++i) {
-      const std::size_t at = base + static_cast<std::size_t>(first) + i;
-      if (!BlankGlyph(run.chars[i].glyph) && out.symbol[at] != 0 && !blank[at]) return false;
-    }
-    return true;
+    const std::size_t at =
+        static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(first);
+    return !AnyBoth(ink.data(), &taken[at], run.chars.size());
   };
   // Writes line k's characters from cell `first` of `row`; its blanks only
   // into free cells.
@@ -228,6 +266,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       out.symbol[at] = RunCharacter(run.chars[i]);
       out.colour[at] = lines[k].colours[i];
       blank[at] = false;
+      taken[at] = 1;
     }
   };
   // Over a narrow image, a paragraph that reached the last row moves up a
@@ -244,6 +283,8 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     const auto kept_symbol = out.symbol;
     const auto kept_colour = out.colour;
     const auto kept_blank = blank;
+    const auto kept_taken = taken;
+    const auto kept_ink = ink;
     for (std::size_t j = from; j < placed.size(); ++j) {
       const pc::TextRun& run = lines[placed[j].run].run;
       const std::size_t base = static_cast<std::size_t>(placed[j].row) * static_cast<std::size_t>(columns);
@@ -252,23 +293,31 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
         if (!BlankGlyph(run.chars[i].glyph) || blank[at]) {
           out.symbol[at] = 0;
           blank[at] = false;
+          taken[at] = 0;
         }
       }
     }
-    for (std::size_t j = from; j < placed.size(); ++j) {
-      if (!fits(lines[placed[j].run].run, placed[j].row - 1, placed[j].first)) {
-        out.symbol = kept_symbol;
-        out.colour = kept_colour;
-        blank = kept_blank;
-        return false;
-      }
-      put(placed[j].run, placed[j].row - 1, placed[j].first);
+    bool room = true;
+    for (std::size_t j = from; j < placed.size() && room; ++j) {
+      const pc::TextRun& run = lines[placed[j].run].run;
+      set_ink(run);
+      room = fits(run, placed[j].row - 1, placed[j].first);
+      if (room) put(placed[j].run, placed[j].row - 1, placed[j].first);
+    }
+    ink = kept_ink;
+    if (!room) {
+      out.symbol = kept_symbol;
+      out.colour = kept_colour;
+      blank = kept_blank;
+      taken = kept_taken;
+      return false;
     }
     for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
     return true;
   };
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const pc::TextRun& run = lines[k].run;
+    set_ink(run);
     const int n = run.scale;
     const int count = static_cast<int>(run.chars.size());
     if (count == 0 || count > columns) continue;
@@ -376,7 +425,14 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       int last = -1;  // the last cell holding a character
       for (int c = 0; c < columns; ++c) {
         const std::size_t at = base + static_cast<std::size_t>(c);
-        if (out.symbol[at] == 0) continue;
+        if (out.symbol[at] == 0) {
+          // Empty cells two at a time.
+          std::uint64_t two = 0;
+          while (c + 2 < columns &&
+                 (std::memcpy(&two, &out.symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
+            c += 2;
+          continue;
+        }
         if (last >= 0 && c - last > 1 && c - last <= kBandGap + 1) {
           for (int g = last + 1; g < c; ++g) {
             out.symbol[base + static_cast<std::size_t>(g)] = U' ';
@@ -450,6 +506,16 @@ void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>
       for (int row = 0; row < 8; ++row) {
         const unsigned bits = g[static_cast<std::size_t>(row)];
         if (bits == 0) continue;
+        if (n == 1) {
+          // The glyph row's pixels in one word.
+          std::uint8_t* p = origin + row * kPageWidthPx;
+          const std::uint64_t set = kBytesOf[bits];
+          std::uint64_t v = 0;
+          std::memcpy(&v, p, 8);
+          v = (v & ~set) | (fill * 0x0101010101010101ull & set);
+          std::memcpy(p, &v, 8);
+          continue;
+        }
         for (int a = 0; a < n; ++a) {
           std::uint8_t* p = origin + (row * n + a) * kPageWidthPx;
           for (int col = 0; col < 8; ++col) {
