@@ -27,18 +27,6 @@ bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>&
   return true;
 }
 
-const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows,
-                                       PictureSpan picture) {
-  if (columns != columns_ || rows != rows_ || !(picture == picture_) || !SameRuns(runs, runs_)) {
-    placement_ = PlaceTextRuns(runs, columns, rows, picture);
-    runs_ = runs;
-    columns_ = columns;
-    rows_ = rows;
-    picture_ = picture;
-  }
-  return placement_;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -131,7 +119,27 @@ struct Line {
   pc::TextRun run;                    // the chars of all, colour unused
   std::vector<std::uint8_t> colours;  // per char
   std::vector<std::size_t> members;   // the runs it is made of
+  // Per char: its run and its place there (a gap's blank: none).
+  std::vector<std::pair<std::size_t, std::size_t>> from;
 };
+
+constexpr std::pair<std::size_t, std::size_t> kGap{static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
+
+// The cell row holding most of the glyph pixels of the runs drawn from pixel
+// row `top` at `scale` (bits_in_row: their pixels per glyph row); -2 when
+// they have none. weight: scratch.
+int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std::vector<int>& weight) {
+  weight.assign(static_cast<std::size_t>(rows), 0);
+  for (int row = 0; row < 8; ++row) {
+    for (int a = 0; a < n; ++a) {
+      const int y = top + row * n + a;
+      const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
+      weight[static_cast<std::size_t>(r)] += bits_in_row[static_cast<std::size_t>(row)] * n;
+    }
+  }
+  const auto most = std::max_element(weight.begin(), weight.end());
+  return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
+}
 
 std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
   std::vector<Line> lines;
@@ -149,41 +157,51 @@ std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
       space.code = ' ';
       std::vector<pc::TextRunChar> chars;
       std::vector<std::uint8_t> colours;
+      std::vector<std::pair<std::size_t, std::size_t>> from;
+      const auto add_run = [&] {
+        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
+        colours.insert(colours.end(), r.chars.size(), r.colour);
+        for (std::size_t i = 0; i < r.chars.size(); ++i) from.emplace_back(k, i);
+      };
+      const auto add_gap = [&] {
+        chars.push_back(space);
+        colours.push_back(r.colour);
+        from.push_back(kGap);
+      };
       if (after) {
         chars = q.chars;
         colours = l.colours;
-        if (gap_after == step) {
-          chars.push_back(space);
-          colours.push_back(r.colour);
-        }
-        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
-        colours.insert(colours.end(), r.chars.size(), r.colour);
+        from = l.from;
+        if (gap_after == step) add_gap();
+        add_run();
       } else {
-        chars = r.chars;
-        colours.assign(r.chars.size(), r.colour);
-        if (gap_before == step) {
-          chars.push_back(space);
-          colours.push_back(r.colour);
-        }
+        add_run();
+        if (gap_before == step) add_gap();
         chars.insert(chars.end(), q.chars.begin(), q.chars.end());
         colours.insert(colours.end(), l.colours.begin(), l.colours.end());
+        from.insert(from.end(), l.from.begin(), l.from.end());
         l.run.x = r.x;
       }
       l.run.chars = std::move(chars);
       l.colours = std::move(colours);
+      l.from = std::move(from);
       l.members.push_back(k);
       joined = true;
       break;
     }
-    if (!joined) lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}});
+    if (!joined) {
+      lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}, {}});
+      for (std::size_t i = 0; i < r.chars.size(); ++i) lines.back().from.emplace_back(k, i);
+    }
   }
   return lines;
 }
 
-}  // namespace
-
-TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture) {
+// PlaceTextRuns; with `chars`, also where each non-blank character went.
+TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
+                    std::vector<PlacedChar>* chars) {
   TextPlacement out;
+  if (chars != nullptr) chars->clear();
   if (columns <= 0 || rows <= 0) return out;
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
@@ -325,18 +343,7 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
     // same pixel rows (a label, its value and its unit stay on one row);
     // worked out once for each such group.
     Group& group = groups[group_of[k]];
-    if (group.best == -1) {
-      std::fill(weight.begin(), weight.end(), 0);
-      for (int row = 0; row < 8; ++row) {
-        for (int a = 0; a < n; ++a) {
-          const int y = run.top + row * n + a;
-          const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-          weight[static_cast<std::size_t>(r)] += group.bits_in_row[static_cast<std::size_t>(row)] * n;
-        }
-      }
-      const auto most = std::max_element(weight.begin(), weight.end());
-      group.best = *most == 0 ? -2 : static_cast<int>(most - weight.begin());
-    }
+    if (group.best == -1) group.best = BestRow(run.top, n, group.bits_in_row, rows, weight);
     const int best = group.best;
     if (best < 0) continue;  // only blanks: nothing to show
     // A line centred on the page stays centred; others keep their left
@@ -443,7 +450,75 @@ TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& all_runs, int column
       }
     }
   }
+  if (chars != nullptr) {
+    for (const Placed& p : placed) {
+      const Line& line = lines[p.run];
+      const std::size_t base =
+          static_cast<std::size_t>(p.row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(p.first);
+      for (std::size_t i = 0; i < line.run.chars.size(); ++i)
+        if (!BlankGlyph(line.run.chars[i].glyph)) chars->push_back({base + i, line.from[i].first, line.from[i].second});
+    }
+  }
   return out;
+}
+
+}  // namespace
+
+TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
+  return Place(runs, columns, rows, picture, nullptr);
+}
+
+// The cell row of each group of runs drawn on the same pixel rows, in the
+// order the groups first appear.
+static void GroupBestRows(const std::vector<pc::TextRun>& runs, int rows, std::vector<std::array<int, 10>>& groups,
+                          std::vector<int>& weight, std::vector<int>& best) {
+  groups.clear();
+  for (const pc::TextRun& run : runs) {
+    std::size_t g = 0;
+    while (g < groups.size() && (groups[g][0] != run.top || groups[g][1] != run.scale)) ++g;
+    if (g == groups.size()) groups.push_back({run.top, run.scale});
+    std::array<int, 8> bits{};
+    AddBitsInRows(run.chars, bits);
+    for (std::size_t row = 0; row < 8; ++row) groups[g][row + 2] += bits[row];
+  }
+  best.clear();
+  for (const std::array<int, 10>& g : groups) {
+    std::array<int, 8> bits{};
+    std::copy(g.begin() + 2, g.end(), bits.begin());
+    best.push_back(rows > 0 ? BestRow(g[0], g[1], bits, rows, weight) : -2);
+  }
+}
+
+bool TextPlacer::OnlyCharactersChanged(const std::vector<pc::TextRun>& runs) {
+  if (runs.size() != runs_.size()) return false;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const pc::TextRun& x = runs[k];
+    const pc::TextRun& y = runs_[k];
+    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
+      return false;
+    for (std::size_t i = 0; i < x.chars.size(); ++i)
+      if (BlankGlyph(x.chars[i].glyph) != BlankGlyph(y.chars[i].glyph)) return false;
+  }
+  GroupBestRows(runs, rows_, groups_, weight_, new_best_rows_);
+  return new_best_rows_ == best_rows_;
+}
+
+const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows,
+                                       PictureSpan picture) {
+  const bool same_cells = columns == columns_ && rows == rows_ && picture == picture_;
+  if (same_cells && SameRuns(runs, runs_)) return placement_;
+  if (same_cells && OnlyCharactersChanged(runs)) {
+    for (const PlacedChar& c : placed_) placement_.symbol[c.cell] = RunCharacter(runs[c.run].chars[c.index]);
+    runs_ = runs;
+    return placement_;
+  }
+  placement_ = host::Place(runs, columns, rows, picture, &placed_);
+  GroupBestRows(runs, rows, groups_, weight_, best_rows_);
+  runs_ = runs;
+  columns_ = columns;
+  rows_ = rows;
+  picture_ = picture;
+  return placement_;
 }
 
 void EraseGlyphs(std::vector<std::uint8_t>& page, const std::vector<pc::TextRun>& runs,

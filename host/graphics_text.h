@@ -2,6 +2,7 @@
 // cells.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,16 +45,30 @@ struct PictureSpan {
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 // Whether two lists of runs are the same text in the same places.
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b);
+// A character placed in a cell: the cell, and which run's which character.
+struct PlacedChar {
+  std::size_t cell, run, index;
+};
 // PlaceTextRuns, computed again only when the runs or the cells changed.
+// Where only characters changed (a value in a label) and every character
+// keeps its blankness and every line its cell row, the characters are
+// those placed before: only their symbols are replaced.
 class TextPlacer {
  public:
   const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 
  private:
+  // Whether runs differ from runs_ only in characters that keep their
+  // blankness, and the cell rows of their pixel rows stay.
+  bool OnlyCharactersChanged(const std::vector<pc::TextRun>& runs);
   std::vector<pc::TextRun> runs_;
   int columns_ = -1, rows_ = -1;
   PictureSpan picture_;
   TextPlacement placement_;
+  std::vector<PlacedChar> placed_;  // the non-blank characters placed
+  std::vector<int> best_rows_;      // per group of pixel rows of runs_
+  std::vector<int> new_best_rows_, weight_;
+  std::vector<std::array<int, 10>> groups_;  // top, scale, pixels per glyph row
 };
 // Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).
 void AppendUtf8(std::string& out, char32_t c);

@@ -1,0 +1,65 @@
+// The text placer's shortcut for labels whose characters change: it must
+// place exactly what a fresh placement does.
+#include "host/graphics_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/graphics.h"
+
+namespace {
+
+pc::TextRun MakeRun(int x, int top, std::uint8_t colour, std::string_view text) {
+  pc::TextRun run;
+  run.x = x;
+  run.top = top;
+  run.colour = colour;
+  for (const char c : text)
+    run.chars.push_back({pc::BitmapFont8x8()[static_cast<std::uint8_t>(c)], static_cast<std::uint8_t>(c), 0});
+  return run;
+}
+
+// A lesson screen's text with a value and a mark that change: the value as
+// a run of its own after its label and one before its unit (lines joined
+// on both sides), a mark whose pixel rows straddle two cell rows of 25
+// (pixel rows 80..83 in one, 84..87 in the next), and a paragraph.
+std::vector<pc::TextRun> Screen(std::string_view value, std::string_view mark) {
+  std::vector<pc::TextRun> runs = {MakeRun(104, 100, 15, "e = "), MakeRun(136, 100, 14, value),
+                                   MakeRun(96, 100, 11, "x"), MakeRun(300, 80, 12, mark)};
+  for (int y = 208; y < 300; y += 10) runs.push_back(MakeRun(16, y, 11, "explanation line"));
+  return runs;
+}
+
+TEST(TextPlacer, CharactersChangedInPlacePlaceAsAFreshPlacement) {
+  // Each step from the one before: characters only; the mark's ink from
+  // its top rows to its bottom row (its cell row changes); a character
+  // becomes a blank and back; a value one character longer with a blank
+  // placed afresh, which then becomes a character; and back.
+  const std::vector<std::pair<std::string_view, std::string_view>> steps = {
+      {"0.50", ""},     {"0.55", ""},      {"0.60", "'`'`"},  {"0.65", "____"}, {"0.70", "__._"}, {"0 70", "__._"},
+      {"0.75", "__._"}, {"0 750", "__._"}, {"0.750", "__._"}, {"0.50", ""},     {"0.95", "````"}};
+  struct Cells {
+    int columns, rows;
+    host::PictureSpan picture;
+  };
+  for (const Cells& cells : {Cells{80, 25, {}}, Cells{80, 25, {5, 69}}, Cells{133, 50, {}}}) {
+    host::TextPlacer placer;
+    for (const auto& [value, mark] : steps) {
+      const std::vector<pc::TextRun> runs = Screen(value, mark);
+      const host::TextPlacement& got = placer.Place(runs, cells.columns, cells.rows, cells.picture);
+      const host::TextPlacement want = host::PlaceTextRuns(runs, cells.columns, cells.rows, cells.picture);
+      const std::string where = std::to_string(cells.columns) + "x" + std::to_string(cells.rows) + " over " +
+                                std::to_string(cells.picture.columns) + ": " + std::string(value) + " " +
+                                std::string(mark);
+      EXPECT_EQ(got.symbol, want.symbol) << where;
+      EXPECT_EQ(got.colour, want.colour) << where;
+      EXPECT_EQ(got.shown, want.shown) << where;
+    }
+  }
+}
+
+}  // namespace
