@@ -119,11 +119,7 @@ struct Line {
   pc::TextRun run;                    // the chars of all, colour unused
   std::vector<std::uint8_t> colours;  // per char
   std::vector<std::size_t> members;   // the runs it is made of
-  // Per char: its run and its place there (a gap's blank: none).
-  std::vector<std::pair<std::size_t, std::size_t>> from;
 };
-
-constexpr std::pair<std::size_t, std::size_t> kGap{static_cast<std::size_t>(-1), static_cast<std::size_t>(-1)};
 
 // The cell row holding most of the glyph pixels of the runs drawn from pixel
 // row `top` at `scale` (bits_in_row: their pixels per glyph row); -2 when
@@ -157,42 +153,33 @@ std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
       space.code = ' ';
       std::vector<pc::TextRunChar> chars;
       std::vector<std::uint8_t> colours;
-      std::vector<std::pair<std::size_t, std::size_t>> from;
-      const auto add_run = [&] {
-        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
-        colours.insert(colours.end(), r.chars.size(), r.colour);
-        for (std::size_t i = 0; i < r.chars.size(); ++i) from.emplace_back(k, i);
-      };
-      const auto add_gap = [&] {
-        chars.push_back(space);
-        colours.push_back(r.colour);
-        from.push_back(kGap);
-      };
       if (after) {
         chars = q.chars;
         colours = l.colours;
-        from = l.from;
-        if (gap_after == step) add_gap();
-        add_run();
+        if (gap_after == step) {
+          chars.push_back(space);
+          colours.push_back(r.colour);
+        }
+        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
+        colours.insert(colours.end(), r.chars.size(), r.colour);
       } else {
-        add_run();
-        if (gap_before == step) add_gap();
+        chars = r.chars;
+        colours.assign(r.chars.size(), r.colour);
+        if (gap_before == step) {
+          chars.push_back(space);
+          colours.push_back(r.colour);
+        }
         chars.insert(chars.end(), q.chars.begin(), q.chars.end());
         colours.insert(colours.end(), l.colours.begin(), l.colours.end());
-        from.insert(from.end(), l.from.begin(), l.from.end());
         l.run.x = r.x;
       }
       l.run.chars = std::move(chars);
       l.colours = std::move(colours);
-      l.from = std::move(from);
       l.members.push_back(k);
       joined = true;
       break;
     }
-    if (!joined) {
-      lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}, {}});
-      for (std::size_t i = 0; i < r.chars.size(); ++i) lines.back().from.emplace_back(k, i);
-    }
+    if (!joined) lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}});
   }
   return lines;
 }
@@ -451,12 +438,18 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     }
   }
   if (chars != nullptr) {
+    // A line's runs sit in it where they are on the page, a character
+    // apart at most.
     for (const Placed& p : placed) {
       const Line& line = lines[p.run];
       const std::size_t base =
           static_cast<std::size_t>(p.row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(p.first);
-      for (std::size_t i = 0; i < line.run.chars.size(); ++i)
-        if (!BlankGlyph(line.run.chars[i].glyph)) chars->push_back({base + i, line.from[i].first, line.from[i].second});
+      for (const std::size_t m : line.members) {
+        const pc::TextRun& run = all_runs[m];
+        const auto at = base + static_cast<std::size_t>((run.x - line.run.x) / (8 * run.scale));
+        for (std::size_t i = 0; i < run.chars.size(); ++i)
+          if (!BlankGlyph(run.chars[i].glyph)) chars->push_back({at + i, m, i});
+      }
     }
   }
   return out;
@@ -496,9 +489,13 @@ bool TextPlacer::OnlyCharactersChanged(const std::vector<pc::TextRun>& runs) {
     const pc::TextRun& y = runs_[k];
     if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
       return false;
-    for (std::size_t i = 0; i < x.chars.size(); ++i)
-      if (BlankGlyph(x.chars[i].glyph) != BlankGlyph(y.chars[i].glyph)) return false;
   }
+  // Then the blanks, where the places all agree.
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    for (std::size_t i = 0; i < runs[k].chars.size(); ++i)
+      if (BlankGlyph(runs[k].chars[i].glyph) != BlankGlyph(runs_[k].chars[i].glyph)) return false;
+  if (!best_rows_known_) GroupBestRows(runs_, rows_, groups_, weight_, best_rows_);
+  best_rows_known_ = true;
   GroupBestRows(runs, rows_, groups_, weight_, new_best_rows_);
   return new_best_rows_ == best_rows_;
 }
@@ -513,7 +510,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     return placement_;
   }
   placement_ = host::Place(runs, columns, rows, picture, &placed_);
-  GroupBestRows(runs, rows, groups_, weight_, best_rows_);
+  best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;
   columns_ = columns;
   rows_ = rows;
