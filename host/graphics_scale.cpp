@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace host {
 
 void PageScaler::Prepare(Axis& axis, int from, int to) {
@@ -99,6 +103,22 @@ inline std::uint64_t Differs(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t x = a ^ b;
   const std::uint64_t high = (((x & kLow7) + kLow7) | x) & ~kLow7;
   return (high >> 7) * 0xFF;
+}
+
+// Bit i set where p[i] and p[i + 1] differ in their low four bits, for i
+// from 0 to 15 (reads p[0..16]).
+inline std::uint32_t EdgesOf16(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i low = _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(15));
+  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, _mm_setzero_si128()))) & 0xFFFFu;
+#else
+  std::uint32_t m = 0;
+  for (int i = 0; i < 16; ++i)
+    if ((p[i] ^ p[i + 1]) & 15) m |= 1u << i;
+  return m;
+#endif
 }
 
 }  // namespace
@@ -234,31 +254,7 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     // colours need a choice. Edges are found eight pixels at a time where
     // there are none.
     for (const Segment& seg : clipped_) shown.Copy(dst + seg.out, src + seg.source, seg.length);
-    edges_.clear();
-    int x = xs0;
-    while (x < xs1) {
-      if (x + 9 <= xm1 + 1) {
-        std::uint64_t u = 0, v = 0;
-        std::memcpy(&u, src + x, 8);
-        std::memcpy(&v, src + x + 1, 8);
-        const int end = std::min(xs1, x + 8);
-        // Only the bytes that differ from their right neighbour are edges
-        // (in the indices: a few of them show no edge, and a choice there
-        // shows the same).
-        for (std::uint64_t d = (u ^ v) & 0x0F0F0F0F0F0F0F0Full; d != 0;) {
-          const int k = std::countr_zero(d) / 8;
-          if (x + k >= end) break;
-          d &= ~(std::uint64_t{0xFF} << (8 * k));
-          edges_.push_back(x + k);
-        }
-        x = end;
-        continue;
-      }
-      const int end = std::min(xs1, x + 8);
-      for (; x < end; ++x)
-        if ((src[x] ^ src[x + 1]) & 15) edges_.push_back(x);
-    }
-    for (const int e : edges_) {
+    const auto choose = [&](int e) {
       const auto eb = static_cast<std::size_t>(e);
       const int lo = std::max(ox0, x_.edge_lo[eb]), hi = std::min(ox1 - 1, x_.edge_hi[eb]);
       for (int ox = lo; ox <= hi; ++ox) {
@@ -269,7 +265,18 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
         dst[ox] = Pick(run, 1, count, shown.Byte(src[std::max(xm0, first - 1)]),
                        shown.Byte(src[std::min(xm1, first + count)]), x_.strong[k], x_.heaviest[k]);
       }
+    };
+    // Only the pixels that differ from their right neighbour are edges (in
+    // the indices: a few of them show no edge, and a choice there shows the
+    // same), sixteen at a time.
+    int x = xs0;
+    for (; x < xs1 && x + 16 <= xm1; x += 16) {
+      std::uint32_t m = EdgesOf16(src + x);
+      if (xs1 - x < 16) m &= (1u << (xs1 - x)) - 1;
+      for (; m != 0; m &= m - 1) choose(x + std::countr_zero(m));
     }
+    for (; x < xs1; ++x)
+      if ((src[x] ^ src[x + 1]) & 15) choose(x);
   }
   // Down: each output row from the scaled source rows; where the rows of
   // its run agree (most pixels), the one covering most of it.

@@ -55,7 +55,6 @@ class PageScaler {
   Axis x_, y_;
   std::vector<std::uint8_t> rows_;  // source rows scaled across
   std::vector<Segment> clipped_;    // the segments of the cells scaled
-  std::vector<int> edges_;          // where a source row changes colour
 };
 
 }  // namespace host
