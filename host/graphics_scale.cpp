@@ -154,10 +154,33 @@ class Shown {
     }
     return v;
   }
+#if defined(__SSE2__)
+  // Sixteen indices at once.
+  __m128i Vector(__m128i v) const {
+    v = _mm_and_si128(v, _mm_set1_epi8(15));
+    for (int k = 0; k < moved_count_; ++k) {
+      const std::uint8_t r = moved_[k];
+      const __m128i mask = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(r)));
+      v = _mm_or_si128(_mm_andnot_si128(mask, v), _mm_and_si128(mask, _mm_set1_epi8(static_cast<char>(same_[r]))));
+    }
+    return v;
+  }
+#endif
   // Copies n indices in the colours they show: two overlapping words
   // where it has 8 to 16.
   void Copy(std::uint8_t* dst, const std::uint8_t* src, int n) const {
     int i = 0;
+#if defined(__SSE2__)
+    if (n >= 8 && n <= 16 && moved_count_ <= 6) {
+      // Both words in one vector.
+      const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+      const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + n - 8));
+      const __m128i v = Vector(_mm_unpacklo_epi64(lo, hi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n - 8), _mm_unpackhi_epi64(v, v));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
+      return;
+    }
+#endif
     if (n >= 8 && n <= 16) {
       std::uint64_t a = 0, b = 0;
       std::memcpy(&a, src, 8);
