@@ -180,6 +180,10 @@ class Shown {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
       return;
     }
+    if (moved_count_ <= 6)
+      for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         Vector(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
 #endif
     if (n >= 8 && n <= 16) {
       std::uint64_t a = 0, b = 0;
@@ -248,7 +252,8 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   const auto yo0 = static_cast<std::size_t>(oy0), yo1 = static_cast<std::size_t>(oy1 - 1);
   const int sy0 = std::max(0, y_.first[yo0] - 1);
   const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
-  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w));
+  // With spare bytes for the runs copied sixteen at a time.
+  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w) + 16);
   // The source columns the output columns reach, with one beyond each end.
   const int xs0 = x_.first[static_cast<std::size_t>(ox0)];
   const int xs1 = std::min(
@@ -256,6 +261,8 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   const int xm0 = std::max(0, xs0 - 1), xm1 = std::min(width_px - 1, xs1 + 1);
   const auto span = static_cast<std::size_t>(xm1 - xm0 + 1);
   const Shown shown(same);
+  shown_row_.resize(span + 16);
+  std::uint8_t* const row = shown_row_.data() - xm0;  // row[x]: source pixel x as it shows
   // The runs of consecutive picks, cut to the output columns.
   clipped_.clear();
   for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
@@ -276,17 +283,28 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
     // only those whose run of source pixels holds an edge between two
     // colours need a choice. Edges are found eight pixels at a time where
     // there are none.
-    for (const Segment& seg : clipped_) shown.Copy(dst + seg.out, src + seg.source, seg.length);
+    // The row's pixels in the colours they show, once.
+    shown.Copy(row + xm0, src + xm0, static_cast<int>(span));
+    for (const Segment& seg : clipped_) {
+#if defined(__SSE2__)
+      if (seg.length <= 16) {
+        // Sixteen at once: what lies beyond the run is written again by
+        // the runs after it, the next row or not at all (the spare bytes).
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + seg.out),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + seg.source)));
+        continue;
+      }
+#endif
+      std::memcpy(dst + seg.out, row + seg.source, static_cast<std::size_t>(seg.length));
+    }
     const auto choose = [&](int e) {
       const auto eb = static_cast<std::size_t>(e);
       const int lo = std::max(ox0, x_.edge_lo[eb]), hi = std::min(ox1 - 1, x_.edge_hi[eb]);
       for (int ox = lo; ox <= hi; ++ox) {
         const auto k = static_cast<std::size_t>(ox);
         const int first = x_.first[k], count = x_.count[k];
-        std::uint8_t run[32];
-        for (int i = 0; i < count; ++i) run[i] = shown.Byte(src[first + i]);
-        dst[ox] = Pick(run, 1, count, shown.Byte(src[std::max(xm0, first - 1)]),
-                       shown.Byte(src[std::min(xm1, first + count)]), x_.strong[k], x_.heaviest[k]);
+        dst[ox] = Pick(row + first, 1, count, row[std::max(xm0, first - 1)], row[std::min(xm1, first + count)],
+                       x_.strong[k], x_.heaviest[k]);
       }
     };
     // Only the pixels that differ from their right neighbour are edges (in

@@ -53,8 +53,9 @@ class PageScaler {
   };
   static void Prepare(Axis& axis, int from, int to);
   Axis x_, y_;
-  std::vector<std::uint8_t> rows_;  // source rows scaled across
-  std::vector<Segment> clipped_;    // the segments of the cells scaled
+  std::vector<std::uint8_t> rows_;       // source rows scaled across
+  std::vector<Segment> clipped_;         // the segments of the cells scaled
+  std::vector<std::uint8_t> shown_row_;  // a source row in the colours it shows
 };
 
 }  // namespace host
