@@ -344,6 +344,26 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       const std::uint64_t strong_bottom = (strong & 2u) ? ~std::uint64_t{0} : 0;
       const std::uint64_t heaviest_top = heaviest == 0 ? ~std::uint64_t{0} : 0;
       int x = 0;
+#if defined(__SSE2__)
+      // Sixteen at once; 0xFF in each byte where two differ.
+      const __m128i ones = _mm_set1_epi8(-1);
+      const auto differs = [&](__m128i p, __m128i q) { return _mm_xor_si128(_mm_cmpeq_epi8(p, q), ones); };
+      const __m128i strong_a = _mm_set1_epi8((strong & 1u) ? -1 : 0), strong_b = _mm_set1_epi8((strong & 2u) ? -1 : 0);
+      const __m128i heaviest_a = _mm_set1_epi8(heaviest == 0 ? -1 : 0);
+      for (; x + 16 <= w; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) continue;
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + x));
+        const __m128i thin_a = _mm_and_si128(strong_a, _mm_and_si128(differs(a, u), differs(a, v)));
+        const __m128i thin_b = _mm_and_si128(strong_b, _mm_and_si128(differs(b, u), differs(b, v)));
+        const __m128i take_a =
+            _mm_or_si128(_mm_andnot_si128(thin_b, thin_a), _mm_andnot_si128(_mm_xor_si128(thin_a, thin_b), heaviest_a));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b)));
+      }
+#endif
       for (; x + 8 <= w; x += 8) {
         std::uint64_t a = 0, b = 0;
         std::memcpy(&a, top + x, 8);
