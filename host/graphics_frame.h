@@ -127,7 +127,7 @@ class PagePresenter final : public GraphicsPresenter {
   static constexpr std::uint8_t kPaperUnknown = 0xFF;
   std::vector<std::uint8_t> paper_;
   std::vector<ShownCell> shown_;
-  pc::Rgb last_fg_, last_bg_;  // the colours of the cell sent last
+  pc::Rgb last_fg_{}, last_bg_{};  // the colours of the cell sent last
   // Images: the SGR sequence of a character over the picture, per
   // foreground and background register (16: black), at 17 * fg + bg.
   std::array<std::string, 17 * 17> sgr_cell_;
