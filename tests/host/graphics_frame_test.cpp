@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "tests/support/text_run.h"
 
 namespace {
 
@@ -328,15 +329,7 @@ TEST(DeviceAttributes, FeatureFourAfterTheClassIsSixel) {
 
 // --- Text in symbols -----------------------------------------------------------
 
-pc::TextRun MakeRun(int x, int top, std::uint8_t colour, std::string_view text) {
-  pc::TextRun run;
-  run.x = x;
-  run.top = top;
-  run.colour = colour;
-  for (const char c : text)
-    run.chars.push_back({pc::BitmapFont8x8()[static_cast<std::uint8_t>(c)], static_cast<std::uint8_t>(c), 0});
-  return run;
-}
+using testing_support::MakeRun;
 
 // Row r of a placement as text, '.' for cells without a character.
 std::string RowText(const host::TextPlacement& p, int columns, int r, int from, int count) {

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "pc/graphics.h"
+#include "tests/support/text_run.h"
 
 namespace {
 
-pc::TextRun MakeRun(int x, int top, std::uint8_t colour, std::string_view text) {
-  pc::TextRun run;
-  run.x = x;
-  run.top = top;
-  run.colour = colour;
-  for (const char c : text)
-    run.chars.push_back({pc::BitmapFont8x8()[static_cast<std::uint8_t>(c)], static_cast<std::uint8_t>(c), 0});
-  return run;
-}
+using testing_support::MakeRun;
 
 // A lesson screen's text with a value and a mark that change: the value as
 // a run of its own after its label and one before its unit (lines joined
