@@ -15,6 +15,7 @@
 #include "host/graphics_frame.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "tests/pc/graphics_test_util.h"
 #include "tests/support/graphics_lesson.h"
 
 namespace {
@@ -366,13 +367,9 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
   for (const Case& c : kOutputs) {
     for (const Stroke& k : strokes) {
       SCOPED_TRACE(std::string(c.name) + ", " + k.name);
-      pc::Machine machine{pc::Adapter::Ega};
-      auto graphics = std::make_shared<pc::GraphicsAdapter>(machine);
-      machine.AttachGraphics(graphics);
-      pc::GraphicsAdapter& g = *graphics;
-      g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
-      int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-      g.InitGraph(driver, mode, "");
+      testing_support::GraphicsFixture fixture;
+      pc::Machine& machine = fixture.machine;
+      pc::GraphicsAdapter& g = fixture.g;
       g.SetFillStyle(pc::FillPattern::Solid, k.paper);
       g.FloodFill(0, 0, 15);
       g.SetColor(k.ink);

@@ -13,6 +13,7 @@
 #include "pc/machine.h"
 #include "sim/mechanics.h"
 #include "sim/views.h"
+#include "tests/pc/graphics_test_util.h"
 #include "tests/support/graphics_recorder.h"
 #include "tests/support/graphics_snapshot.h"
 
@@ -27,13 +28,9 @@ struct ViewCase {
 class ViewSymbols : public ::testing::TestWithParam<ViewCase> {};
 
 TEST_P(ViewSymbols, MatchTheGoldenFrame) {
-  pc::Machine machine{pc::Adapter::Ega};
-  auto graphics = std::make_shared<pc::GraphicsAdapter>(machine);
-  machine.AttachGraphics(graphics);
-  pc::GraphicsAdapter& g = *graphics;
-  g.RegisterBGIdriver(pc::BuiltInEgaVgaDriver());
-  int driver = pc::kEgaDriver, mode = pc::kEgaHiMode;
-  g.InitGraph(driver, mode, "");
+  testing_support::GraphicsFixture fixture;
+  pc::Machine& machine = fixture.machine;
+  pc::GraphicsAdapter& g = fixture.g;
   // The critical-inclination orbit a third of a revolution on, with its
   // track so far.
   const sim::Preset& p = sim::Presets()[3];
