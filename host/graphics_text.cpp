@@ -184,12 +184,59 @@ std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
   return lines;
 }
 
-// PlaceTextRuns; with `chars`, also where each non-blank character went.
+// The same text in the same place, drawn in the same colours.
+bool SameLine(const Line& a, const Line& b) {
+  const pc::TextRun& x = a.run;
+  const pc::TextRun& y = b.run;
+  if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.chars.size() != y.chars.size() || a.colours != b.colours)
+    return false;
+  for (std::size_t i = 0; i < x.chars.size(); ++i)
+    if (x.chars[i].code != y.chars[i].code || x.chars[i].unicode != y.chars[i].unicode ||
+        x.chars[i].glyph != y.chars[i].glyph)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// A placement part way: the cells written and the lines placed so far.
+struct PlacementProgress {
+  struct Placed {
+    std::size_t line;
+    int row, first;
+  };
+  std::vector<char32_t> symbol;
+  std::vector<std::uint8_t> colour;
+  // Cells holding a blank of a run: a character of a later run may go there.
+  std::vector<std::uint8_t> blank;
+  // Cells holding a character of a run that is not a blank.
+  std::vector<std::uint8_t> taken;
+  std::vector<Placed> placed;
+};
+
+// The lines of the last placement, and its progress after the first `at`
+// of them: a placement whose first lines are the same, none of their pixel
+// rows shared with a later line, goes on from there.
+struct TextPlacer::Resume {
+  std::vector<Line> lines;
+  int columns = -1, rows = -1;
+  PictureSpan picture;
+  std::size_t at = 0;  // 0: nothing kept
+  PlacementProgress kept;
+};
+
+namespace {
+
+// PlaceTextRuns; with `chars`, also where each non-blank character went;
+// with `resume`, going on from the last placement's progress where it can.
 TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-                    std::vector<PlacedChar>* chars) {
+                    std::vector<PlacedChar>* chars, TextPlacer::Resume* resume) {
   TextPlacement out;
   if (chars != nullptr) chars->clear();
-  if (columns <= 0 || rows <= 0) return out;
+  if (columns <= 0 || rows <= 0) {
+    if (resume != nullptr) *resume = {};
+    return out;
+  }
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
   std::vector<Line> lines = JoinLines(all_runs);
@@ -213,16 +260,8 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     lines = std::move(sorted);
   }
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-  out.symbol.assign(cells, 0);
-  out.colour.assign(cells, 0);
-  // Cells holding a blank of a run: a character of a later run may go there.
-  std::vector<bool> blank(cells, false);
   std::vector<int> weight(static_cast<std::size_t>(rows));
-  struct Placed {
-    std::size_t run;
-    int row, first;
-  };
-  std::vector<Placed> placed;
+  using Placed = PlacementProgress::Placed;
   // Runs drawn on the same pixel rows, and their glyph pixels per glyph row.
   struct Group {
     int top, scale;
@@ -239,9 +278,44 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     group_of[k] = g;
     AddBitsInRows(run.chars, groups[g].bits_in_row);
   }
-  // Cells holding a character of a run that is not a blank, and of the run
-  // being placed the characters that are not blanks (1 each).
-  std::vector<std::uint8_t> taken(cells, 0), ink;
+  // The first lines placed as before: those the last placement began with,
+  // as long as no later line shares their pixel rows (a group's cell row
+  // depends on all its lines).
+  std::vector<std::size_t> group_last(groups.size(), 0);
+  for (std::size_t k = 0; k < lines.size(); ++k) group_last[group_of[k]] = k;
+  auto closed = [&](std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (group_last[group_of[k]] >= n) return false;
+    return true;
+  };
+  PlacementProgress progress;
+  std::size_t start = 0, keep_at = 0;
+  if (resume != nullptr) {
+    std::size_t common = 0;
+    if (resume->columns == columns && resume->rows == rows && resume->picture == picture)
+      while (common < lines.size() && common < resume->lines.size() && SameLine(lines[common], resume->lines[common]))
+        ++common;
+    if (resume->at > 0 && resume->at <= common && closed(resume->at)) {
+      start = resume->at;
+      progress = resume->kept;
+    }
+    keep_at = common;
+    while (keep_at > start && !closed(keep_at)) --keep_at;
+    if (keep_at != start || start == 0) resume->at = 0;
+  }
+  if (start == 0) {
+    progress.symbol.assign(cells, 0);
+    progress.colour.assign(cells, 0);
+    progress.blank.assign(cells, 0);
+    progress.taken.assign(cells, 0);
+  }
+  std::vector<char32_t>& symbol = progress.symbol;
+  std::vector<std::uint8_t>& colour = progress.colour;
+  std::vector<std::uint8_t>& blank = progress.blank;
+  std::vector<std::uint8_t>& taken = progress.taken;
+  std::vector<Placed>& placed = progress.placed;
+  // Of the run being placed, the characters that are not blanks (1 each).
+  std::vector<std::uint8_t> ink;
   auto set_ink = [&](const pc::TextRun& run) {
     ink.resize(run.chars.size());
     for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = BlankGlyph(run.chars[i].glyph) ? 0 : 1;
@@ -261,16 +335,16 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     for (std::size_t i = 0; i < run.chars.size(); ++i) {
       const std::size_t at = base + static_cast<std::size_t>(first) + i;
       if (BlankGlyph(run.chars[i].glyph)) {
-        if (out.symbol[at] == 0) {
-          out.symbol[at] = U' ';
-          out.colour[at] = lines[k].colours[i];
-          blank[at] = true;
+        if (symbol[at] == 0) {
+          symbol[at] = U' ';
+          colour[at] = lines[k].colours[i];
+          blank[at] = 1;
         }
         continue;
       }
-      out.symbol[at] = RunCharacter(run.chars[i]);
-      out.colour[at] = lines[k].colours[i];
-      blank[at] = false;
+      symbol[at] = RunCharacter(run.chars[i]);
+      colour[at] = lines[k].colours[i];
+      blank[at] = 0;
       taken[at] = 1;
     }
   };
@@ -285,34 +359,34 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     int top = rows - 1;
     while (from > 0 && (placed[from - 1].row == top || placed[from - 1].row == top - 1)) top = placed[--from].row;
     if (from == placed.size() || top == 0) return false;
-    const auto kept_symbol = out.symbol;
-    const auto kept_colour = out.colour;
+    const auto kept_symbol = symbol;
+    const auto kept_colour = colour;
     const auto kept_blank = blank;
     const auto kept_taken = taken;
     const auto kept_ink = ink;
     for (std::size_t j = from; j < placed.size(); ++j) {
-      const pc::TextRun& run = lines[placed[j].run].run;
+      const pc::TextRun& run = lines[placed[j].line].run;
       const std::size_t base = static_cast<std::size_t>(placed[j].row) * static_cast<std::size_t>(columns);
       for (std::size_t i = 0; i < run.chars.size(); ++i) {
         const std::size_t at = base + static_cast<std::size_t>(placed[j].first) + i;
         if (!BlankGlyph(run.chars[i].glyph) || blank[at]) {
-          out.symbol[at] = 0;
-          blank[at] = false;
+          symbol[at] = 0;
+          blank[at] = 0;
           taken[at] = 0;
         }
       }
     }
     bool room = true;
     for (std::size_t j = from; j < placed.size() && room; ++j) {
-      const pc::TextRun& run = lines[placed[j].run].run;
+      const pc::TextRun& run = lines[placed[j].line].run;
       set_ink(run);
       room = fits(run, placed[j].row - 1, placed[j].first);
-      if (room) put(placed[j].run, placed[j].row - 1, placed[j].first);
+      if (room) put(placed[j].line, placed[j].row - 1, placed[j].first);
     }
     ink = kept_ink;
     if (!room) {
-      out.symbol = kept_symbol;
-      out.colour = kept_colour;
+      symbol = kept_symbol;
+      colour = kept_colour;
       blank = kept_blank;
       taken = kept_taken;
       return false;
@@ -320,7 +394,13 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
     return true;
   };
-  for (std::size_t k = 0; k < lines.size(); ++k) {
+  auto keep = [&](std::size_t k) {
+    if (resume == nullptr || k != keep_at || k == start) return;
+    resume->kept = progress;
+    resume->at = k;
+  };
+  for (std::size_t k = start; k < lines.size(); ++k) {
+    keep(k);
     const pc::TextRun& run = lines[k].run;
     set_ink(run);
     const int n = run.scale;
@@ -350,7 +430,7 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     const Placed* with = nullptr;
     int with_first = 0;
     for (const Placed& p : placed) {
-      const pc::TextRun& q = lines[p.run].run;
+      const pc::TextRun& q = lines[p.line].run;
       if (q.scale != n || !(run.top < q.top + q.Height() && q.top < run.top + run.Height())) continue;
       if (!(run.x < q.x + q.Width() + 3 && q.x < run.x + run.Width() + 3)) continue;
       const int f = p.first + static_cast<int>(std::lround((run.x - q.x) / (8.0 * n)));
@@ -362,7 +442,7 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     // A line just below the line placed last (a paragraph) takes the row
     // after it where that is near its own: no blank rows open inside.
     const Placed* above = placed.empty() ? nullptr : &placed.back();
-    const int dy = above != nullptr ? run.top - lines[above->run].run.top : 0;
+    const int dy = above != nullptr ? run.top - lines[above->line].run.top : 0;
     const bool continues = above != nullptr && dy > 0 && dy <= 12 * n;
     // Or the next line or paragraph below it.
     const bool follows = above != nullptr && dy > 0 && dy <= 24 * n;
@@ -372,7 +452,7 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     const auto apart = [&](int f) {
       const std::size_t at =
           static_cast<std::size_t>(best) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(f);
-      return f == 0 || out.symbol[at - 1] == 0 || blank[at - 1];
+      return f == 0 || symbol[at - 1] == 0 || blank[at - 1];
     };
     int shifted = first;
     if (with == nullptr && narrow && !(fits(run, best, first) && apart(first))) {
@@ -407,9 +487,13 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
       row = above->row + 1;
     }
     put(k, row, first);
-    out.shown.insert(out.shown.end(), lines[k].members.begin(), lines[k].members.end());
     placed.push_back({k, row, first});
   }
+  keep(lines.size());
+  for (const Placed& p : placed)
+    out.shown.insert(out.shown.end(), lines[p.line].members.begin(), lines[p.line].members.end());
+  out.symbol = std::move(symbol);
+  out.colour = std::move(colour);
   if (narrow) {
     // Over a narrow image a row of runs reads as one band: the few cells
     // between two of them are blanks on the runs' paper, not the picture
@@ -441,7 +525,7 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     // A line's runs sit in it where they are on the page, a character
     // apart at most.
     for (const Placed& p : placed) {
-      const Line& line = lines[p.run];
+      const Line& line = lines[p.line];
       const std::size_t base =
           static_cast<std::size_t>(p.row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(p.first);
       for (const std::size_t m : line.members) {
@@ -452,13 +536,19 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
       }
     }
   }
+  if (resume != nullptr) {
+    resume->lines = std::move(lines);
+    resume->columns = columns;
+    resume->rows = rows;
+    resume->picture = picture;
+  }
   return out;
 }
 
 }  // namespace
 
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
-  return Place(runs, columns, rows, picture, nullptr);
+  return Place(runs, columns, rows, picture, nullptr, nullptr);
 }
 
 // The cell row of each group of runs drawn on the same pixel rows, in the
@@ -500,6 +590,11 @@ bool TextPlacer::OnlyCharactersChanged(const std::vector<pc::TextRun>& runs) {
   return new_best_rows_ == best_rows_;
 }
 
+TextPlacer::TextPlacer() = default;
+TextPlacer::~TextPlacer() = default;
+TextPlacer::TextPlacer(TextPlacer&&) noexcept = default;
+TextPlacer& TextPlacer::operator=(TextPlacer&&) noexcept = default;
+
 const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows,
                                        PictureSpan picture) {
   const bool same_cells = columns == columns_ && rows == rows_ && picture == picture_;
@@ -509,7 +604,8 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     runs_ = runs;
     return placement_;
   }
-  placement_ = host::Place(runs, columns, rows, picture, &placed_);
+  if (!resume_) resume_ = std::make_unique<Resume>();
+  placement_ = host::Place(runs, columns, rows, picture, &placed_, resume_.get());
   best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;
   columns_ = columns;

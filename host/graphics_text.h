@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,16 @@ struct PlacedChar {
 // Where only characters changed (a value in a label) and every character
 // keeps its blankness and every line its cell row, the characters are
 // those placed before: only their symbols are replaced.
+//
+// A placement whose first lines are those the last one began with goes on
+// from where the last one had placed them (a figure's labels drawn after
+// a page's unchanged text).
 class TextPlacer {
  public:
+  TextPlacer();
+  ~TextPlacer();
+  TextPlacer(TextPlacer&&) noexcept;
+  TextPlacer& operator=(TextPlacer&&) noexcept;
   const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 
  private:
@@ -70,6 +79,12 @@ class TextPlacer {
   bool best_rows_known_ = false;
   std::vector<int> new_best_rows_, weight_;
   std::vector<std::array<int, 10>> groups_;  // top, scale, pixels per glyph row
+
+ public:
+  struct Resume;
+
+ private:
+  std::unique_ptr<Resume> resume_;
 };
 // Appends a character as UTF-8 (up to U+FFFF, all that the runs hold).
 void AppendUtf8(std::string& out, char32_t c);
