@@ -498,7 +498,11 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     // Over a narrow image a row of runs reads as one band: the few cells
     // between two of them are blanks on the runs' paper, not the picture
     // scaled under them (a line beneath the text would show there).
+    // Only rows where a line went hold characters.
+    std::vector<std::uint8_t> used(static_cast<std::size_t>(rows), 0);
+    for (const Placed& p : placed) used[static_cast<std::size_t>(p.row)] = 1;
     for (int r = 0; r < rows; ++r) {
+      if (!used[static_cast<std::size_t>(r)]) continue;
       const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
       int last = -1;  // the last cell holding a character
       for (int c = 0; c < columns; ++c) {
@@ -524,6 +528,9 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
   if (chars != nullptr) {
     // A line's runs sit in it where they are on the page, a character
     // apart at most.
+    std::size_t count = 0;
+    for (const Placed& p : placed) count += lines[p.line].run.chars.size();
+    chars->reserve(count);
     for (const Placed& p : placed) {
       const Line& line = lines[p.line];
       const std::size_t base =
