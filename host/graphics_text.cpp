@@ -137,13 +137,15 @@ int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std
   return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
 }
 
-std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
-  std::vector<Line> lines;
+// The lines go into `lines`, whose elements' storage is used again.
+void JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines) {
+  std::size_t made = 0;
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const pc::TextRun& r = runs[k];
     const int step = 8 * r.scale;
     bool joined = false;
-    for (Line& l : lines) {
+    for (std::size_t j = 0; j < made; ++j) {
+      Line& l = lines[j];
       const pc::TextRun& q = l.run;
       if (q.top != r.top || q.scale != r.scale || r.chars.empty()) continue;
       const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
@@ -179,9 +181,18 @@ std::vector<Line> JoinLines(const std::vector<pc::TextRun>& runs) {
       joined = true;
       break;
     }
-    if (!joined) lines.push_back({r, std::vector<std::uint8_t>(r.chars.size(), r.colour), {k}});
+    if (joined) continue;
+    if (made == lines.size()) lines.emplace_back();
+    Line& l = lines[made++];
+    l.run.x = r.x;
+    l.run.top = r.top;
+    l.run.scale = r.scale;
+    l.run.colour = r.colour;
+    l.run.chars.assign(r.chars.begin(), r.chars.end());
+    l.colours.assign(r.chars.size(), r.colour);
+    l.members.assign(1, k);
   }
-  return lines;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(made), lines.end());
 }
 
 // The same text in the same place, drawn in the same colours.
@@ -219,27 +230,34 @@ struct PlacementProgress {
 // rows shared with a later line, goes on from there.
 struct TextPlacer::Resume {
   std::vector<Line> lines;
+  std::vector<Line> spare;  // the lines before, their storage to use again
   int columns = -1, rows = -1;
   PictureSpan picture;
   std::size_t at = 0;  // 0: nothing kept
   PlacementProgress kept;
+  PlacementProgress work;  // the placement's own, its storage used again
 };
 
 namespace {
 
 // PlaceTextRuns; with `chars`, also where each non-blank character went;
 // with `resume`, going on from the last placement's progress where it can.
-TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-                    std::vector<PlacedChar>* chars, TextPlacer::Resume* resume) {
-  TextPlacement out;
+// The placement goes into `out`, its storage used again.
+void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
+           std::vector<PlacedChar>* chars, TextPlacer::Resume* resume, TextPlacement& out) {
+  out.symbol.clear();
+  out.colour.clear();
+  out.shown.clear();
   if (chars != nullptr) chars->clear();
   if (columns <= 0 || rows <= 0) {
     if (resume != nullptr) *resume = {};
-    return out;
+    return;
   }
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
-  std::vector<Line> lines = JoinLines(all_runs);
+  std::vector<Line> lines;
+  if (resume != nullptr) lines = std::move(resume->spare);
+  JoinLines(all_runs, lines);
   if (narrow) {
     // The runs of one line of pixels from left to right, so that each run
     // moved right moves those after it.
@@ -288,7 +306,8 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
       if (group_last[group_of[k]] >= n) return false;
     return true;
   };
-  PlacementProgress progress;
+  PlacementProgress fresh;
+  PlacementProgress& progress = resume != nullptr ? resume->work : fresh;
   std::size_t start = 0, keep_at = 0;
   if (resume != nullptr) {
     std::size_t common = 0;
@@ -304,6 +323,7 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     if (keep_at != start || start == 0) resume->at = 0;
   }
   if (start == 0) {
+    progress.placed.clear();
     progress.symbol.assign(cells, 0);
     progress.colour.assign(cells, 0);
     progress.blank.assign(cells, 0);
@@ -492,8 +512,8 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
   keep(lines.size());
   for (const Placed& p : placed)
     out.shown.insert(out.shown.end(), lines[p.line].members.begin(), lines[p.line].members.end());
-  out.symbol = std::move(symbol);
-  out.colour = std::move(colour);
+  out.symbol = symbol;
+  out.colour = colour;
   if (narrow) {
     // Over a narrow image a row of runs reads as one band: the few cells
     // between two of them are blanks on the runs' paper, not the picture
@@ -544,18 +564,20 @@ TextPlacement Place(const std::vector<pc::TextRun>& all_runs, int columns, int r
     }
   }
   if (resume != nullptr) {
+    resume->spare = std::move(resume->lines);
     resume->lines = std::move(lines);
     resume->columns = columns;
     resume->rows = rows;
     resume->picture = picture;
   }
-  return out;
 }
 
 }  // namespace
 
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
-  return Place(runs, columns, rows, picture, nullptr, nullptr);
+  TextPlacement out;
+  Place(runs, columns, rows, picture, nullptr, nullptr, out);
+  return out;
 }
 
 // The cell row of each group of runs drawn on the same pixel rows, in the
@@ -612,7 +634,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     return placement_;
   }
   if (!resume_) resume_ = std::make_unique<Resume>();
-  placement_ = host::Place(runs, columns, rows, picture, &placed_, resume_.get());
+  host::Place(runs, columns, rows, picture, &placed_, resume_.get(), placement_);
   best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;
   columns_ = columns;
