@@ -601,15 +601,21 @@ static void GroupBestRows(const std::vector<pc::TextRun>& runs, int rows, std::v
   }
 }
 
-bool TextPlacer::OnlyCharactersChanged(const std::vector<pc::TextRun>& runs) {
-  if (runs.size() != runs_.size()) return false;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const pc::TextRun& x = runs[k];
-    const pc::TextRun& y = runs_[k];
+// Whether two lists of runs start in the same places, of the same sizes and
+// colours.
+static bool SamePlaces(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const pc::TextRun& x = a[k];
+    const pc::TextRun& y = b[k];
     if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
       return false;
   }
-  // Then the blanks, where the places all agree.
+  return true;
+}
+
+bool TextPlacer::OnlyCharactersChanged(const std::vector<pc::TextRun>& runs) {
+  // The places agree (the caller knows): the blanks.
   for (std::size_t k = 0; k < runs.size(); ++k)
     for (std::size_t i = 0; i < runs[k].chars.size(); ++i)
       if (BlankGlyph(runs[k].chars[i].glyph) != BlankGlyph(runs_[k].chars[i].glyph)) return false;
@@ -626,9 +632,10 @@ TextPlacer& TextPlacer::operator=(TextPlacer&&) noexcept = default;
 
 const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int columns, int rows,
                                        PictureSpan picture) {
-  const bool same_cells = columns == columns_ && rows == rows_ && picture == picture_;
-  if (same_cells && SameRuns(runs, runs_)) return placement_;
-  if (same_cells && OnlyCharactersChanged(runs)) {
+  // Both shortcuts need the runs in the places they were.
+  const bool same_places = columns == columns_ && rows == rows_ && picture == picture_ && SamePlaces(runs, runs_);
+  if (same_places && SameRuns(runs, runs_)) return placement_;
+  if (same_places && OnlyCharactersChanged(runs)) {
     for (const PlacedChar& c : placed_) placement_.symbol[c.cell] = RunCharacter(runs[c.run].chars[c.index]);
     runs_ = runs;
     return placement_;

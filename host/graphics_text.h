@@ -67,8 +67,9 @@ class TextPlacer {
   const TextPlacement& Place(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
 
  private:
-  // Whether runs differ from runs_ only in characters that keep their
-  // blankness, and the cell rows of their pixel rows stay.
+  // Whether runs, in the places of runs_, differ from them only in
+  // characters that keep their blankness, and the cell rows of their pixel
+  // rows stay.
   bool OnlyCharactersChanged(const std::vector<pc::TextRun>& runs);
   std::vector<pc::TextRun> runs_;
   int columns_ = -1, rows_ = -1;
