@@ -367,18 +367,25 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       const auto differs = [&](__m128i p, __m128i q) { return _mm_xor_si128(_mm_cmpeq_epi8(p, q), ones); };
       const __m128i strong_a = _mm_set1_epi8((strong & 1u) ? -1 : 0), strong_b = _mm_set1_epi8((strong & 2u) ? -1 : 0);
       const __m128i heaviest_a = _mm_set1_epi8(heaviest == 0 ? -1 : 0);
-      for (; x + 16 <= w; x += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) continue;
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + x));
+      const auto sixteen = [&](int at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) return;
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
         const __m128i thin_a = _mm_and_si128(strong_a, _mm_and_si128(differs(a, u), differs(a, v)));
         const __m128i thin_b = _mm_and_si128(strong_b, _mm_and_si128(differs(b, u), differs(b, v)));
         const __m128i take_a =
             _mm_or_si128(_mm_andnot_si128(thin_b, thin_a), _mm_andnot_si128(_mm_xor_si128(thin_a, thin_b), heaviest_a));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at),
                          _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b)));
+      };
+      for (; x + 16 <= w; x += 16) sixteen(x);
+      // The last sixteen again, overlapping those before (the rows read are
+      // not the row written).
+      if (x < w && w >= 16) {
+        sixteen(w - 16);
+        continue;
       }
 #endif
       for (; x + 8 <= w; x += 8) {
