@@ -61,11 +61,13 @@ void PageScaler::Prepare(Axis& axis, int from, int to) {
                     axis.strong[k], axis.count[k],          axis.heaviest[k]};
   }
   axis.edges.resize(static_cast<std::size_t>(from));
-  axis.choice.assign(static_cast<std::size_t>(from) / 8 + 4, 0);
+  axis.choice.assign(static_cast<std::size_t>(from), 0);
   for (std::size_t b = 0; b < axis.edges.size(); ++b) {
     axis.edges[b] = {axis.edge_lo[b], axis.edge_hi[b]};
-    if (axis.edge_lo[b] <= axis.edge_hi[b])
-      axis.choice[b / 8] = static_cast<std::uint8_t>(axis.choice[b / 8] | 1u << (b % 8));
+    if (axis.edge_lo[b] > axis.edge_hi[b]) continue;
+    // Bit b - i of the sixteen from each pixel i before it.
+    for (std::size_t i = b >= 15 ? b - 15 : 0; i <= b; ++i)
+      axis.choice[i] = static_cast<std::uint16_t>(axis.choice[i] | 1u << (b - i));
   }
   // Runs of output pixels whose picks are consecutive source pixels.
   axis.segments.clear();
@@ -275,12 +277,6 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
   }
 }
 
-std::uint32_t PageScaler::ChoiceBits16(int x) const {
-  std::uint32_t word = 0;
-  std::memcpy(&word, &x_.choice[static_cast<std::size_t>(x / 8)], 4);
-  return (word >> (x % 8)) & 0xFFFFu;
-}
-
 void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
   const int xm0 = plan.xm0, xm1 = plan.xm1, xs0 = plan.xs0, xs1 = plan.xs1, ox0 = plan.ox0, ox1 = plan.ox1;
   std::uint8_t* const row = shown_row_.data() - xm0;  // row[x]: source pixel x as it shows
@@ -314,7 +310,8 @@ void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Co
   // the indices: a few of them show no edge, and a choice there shows the
   // same), and only those a choice looks at, sixteen at a time; the last
   // sixteen overlap those before.
-  const auto chosen = [&](int at) { return EdgesOf16(src + at) & ChoiceBits16(at); };
+  const std::uint16_t* const choice = x_.choice.data();
+  const auto chosen = [&](int at) { return EdgesOf16(src + at) & choice[at]; };
   int x = xs0;
   for (; x < xs1 && x + 16 <= xm1; x += 16) {
     std::uint32_t m = chosen(x);

@@ -58,9 +58,9 @@ class PageScaler {
     };
     std::vector<Run> runs;
     std::vector<std::pair<int, int>> edges;
-    // Bit b: an edge between source pixels b and b + 1 can change a choice
-    // (with spare bytes for reading four at a time).
-    std::vector<std::uint8_t> choice;
+    // Per source pixel x, bit i: an edge between source pixels x + i and
+    // x + i + 1 can change a choice (i from 0 to 15).
+    std::vector<std::uint16_t> choice;
     // The picks as runs of consecutive source pixels, and each output
     // pixel's run.
     std::vector<Segment> segments;
@@ -81,8 +81,6 @@ class PageScaler {
     std::vector<Segment> segments;
   };
   void PlanColumns(int ox0, int ox1, Columns& plan);
-  // Axis::choice of x_ for source pixels x to x + 15.
-  std::uint32_t ChoiceBits16(int x) const;
   // Source row src (src[x]: pixel x) scaled across into dst[ox] for the
   // plan's columns, and up to 16 bytes beyond them.
   void AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
