@@ -45,11 +45,29 @@ void PageScaler::Prepare(Axis& axis, int from, int to) {
     }
     axis.strong[k] = strong | (1u << axis.heaviest[k]);
     axis.pick[k] = first + axis.heaviest[k];
+    // Where only the heaviest counts, it is the choice whatever the run
+    // holds: no edge in it needs one.
+    if (axis.strong[k] == 1u << axis.heaviest[k]) continue;
     for (int b = first; b < last; ++b) {
       const auto e = static_cast<std::size_t>(b);
       axis.edge_lo[e] = std::min(axis.edge_lo[e], o);
       axis.edge_hi[e] = std::max(axis.edge_hi[e], o);
     }
+  }
+  axis.runs.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const int first = axis.first[k], count = axis.count[k];
+    axis.runs[k] = {first,          std::max(0, first - 1), std::min(from - 1, first + count),
+                    axis.strong[k], axis.count[k],          axis.heaviest[k]};
+  }
+  axis.edges.resize(static_cast<std::size_t>(from));
+  axis.choice.assign(static_cast<std::size_t>(from), 0);
+  for (std::size_t b = 0; b < axis.edges.size(); ++b) {
+    axis.edges[b] = {axis.edge_lo[b], axis.edge_hi[b]};
+    if (axis.edge_lo[b] > axis.edge_hi[b]) continue;
+    // Bit b - i of the sixteen from each pixel i before it.
+    for (std::size_t i = b >= 15 ? b - 15 : 0; i <= b; ++i)
+      axis.choice[i] = static_cast<std::uint16_t>(axis.choice[i] | 1u << (b - i));
   }
   // Runs of output pixels whose picks are consecutive source pixels.
   axis.segments.clear();
@@ -79,11 +97,12 @@ inline std::uint8_t Pick(const std::uint8_t* run, std::ptrdiff_t step, int count
                          std::uint8_t after, std::uint32_t strong, int heaviest) {
   if (count == 2) {
     // The common case, without a loop.
+    // Without branches: which one it is depends on the picture.
     const std::uint8_t a = run[0], b = run[step];
-    const bool thin_a = (strong & 1u) && a != before && a != after;
-    const bool thin_b = (strong & 2u) && b != before && b != after;
-    if (thin_a != thin_b) return thin_a ? a : b;
-    return heaviest == 0 ? a : b;
+    const unsigned thin_a = (strong & 1u) & static_cast<unsigned>(a != before) & static_cast<unsigned>(a != after);
+    const unsigned thin_b = (strong >> 1 & 1u) & static_cast<unsigned>(b != before) & static_cast<unsigned>(b != after);
+    const unsigned take_a = (thin_a & ~thin_b) | (~(thin_a ^ thin_b) & static_cast<unsigned>(heaviest == 0));
+    return (take_a & 1u) ? a : b;
   }
   // A thin line: a colour the neighbours outside the run do not have.
   int chosen = -1;
@@ -123,11 +142,9 @@ inline std::uint32_t EdgesOf16(const std::uint8_t* p) {
 
 }  // namespace
 
-namespace {
-
 // Palette indices in the colours they show: each through `same`, the few
 // registers that show another's colour eight at a time.
-class Shown {
+class PageScaler::Shown {
  public:
   explicit Shown(const std::array<std::uint8_t, 16>& same) : same_(same) {
     for (std::size_t i = 0; i < 16; ++i)
@@ -180,10 +197,16 @@ class Shown {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), v);
       return;
     }
-    if (moved_count_ <= 6)
+    if (moved_count_ <= 6 && n > 16) {
       for (; i + 16 <= n; i += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
                          Vector(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i))));
+      // The last sixteen again, overlapping those before.
+      if (i < n)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16),
+                         Vector(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16))));
+      return;
+    }
 #endif
     if (n >= 8 && n <= 16) {
       std::uint64_t a = 0, b = 0;
@@ -210,8 +233,6 @@ class Shown {
   int moved_count_ = 0;
 };
 
-}  // namespace
-
 void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
@@ -223,119 +244,112 @@ void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
   for (; i < n; ++i) dst[i] = src[i] & 15;
 }
 
-void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
-                                 const std::array<std::uint8_t, 16>& same, int out_width_px, int out_height_px,
-                                 int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out,
-                                 CellRect cells) {
+bool PageScaler::Begin(int width_px, int height_px, int stride_px, int out_width_px, int out_height_px,
+                       int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out) {
   if (!SizesFit(width_px, height_px, out_width_px, out_height_px) || cell_width_px <= 0 || cell_height_px <= 0 ||
       stride_px < width_px) {
     out.clear();
-    return;
+    return false;
   }
   Prepare(x_, width_px, out_width_px);
   Prepare(y_, height_px, out_height_px);
   out.resize(static_cast<std::size_t>(out_width_px) * static_cast<std::size_t>(out_height_px));
-  const int cell_columns = (out_width_px + cell_width_px - 1) / cell_width_px;
-  const int cell_rows = (out_height_px + cell_height_px - 1) / cell_height_px;
-  if (cells.Empty()) cells = {0, cell_rows, 0, cell_columns};
-  cells.row0 = std::max(cells.row0, 0);
-  cells.column0 = std::max(cells.column0, 0);
-  cells.row1 = std::min(cells.row1, cell_rows);
-  cells.column1 = std::min(cells.column1, cell_columns);
-  if (cells.Empty()) return;
-  const int ox0 = cells.column0 * cell_width_px, ox1 = std::min(out_width_px, cells.column1 * cell_width_px);
-  const int oy0 = cells.row0 * cell_height_px, oy1 = std::min(out_height_px, cells.row1 * cell_height_px);
-  const int w = ox1 - ox0;
+  return true;
+}
 
-  // Across: the source rows the output rows reach, and one beyond each end,
-  // first in the colours they show (registers of one colour are one).
-  const auto yo0 = static_cast<std::size_t>(oy0), yo1 = static_cast<std::size_t>(oy1 - 1);
-  const int sy0 = std::max(0, y_.first[yo0] - 1);
-  const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
+void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
+  const int width_px = x_.from;
+  plan.ox0 = ox0;
+  plan.ox1 = ox1;
+  plan.xs0 = x_.first[static_cast<std::size_t>(ox0)];
+  plan.xs1 = std::min(width_px - 1,
+                      x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
+  plan.xm0 = std::max(0, plan.xs0 - 1);
+  plan.xm1 = std::min(width_px - 1, plan.xs1 + 1);
   // With spare bytes for the runs copied sixteen at a time.
-  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w) + 16);
-  // The source columns the output columns reach, with one beyond each end.
-  const int xs0 = x_.first[static_cast<std::size_t>(ox0)];
-  const int xs1 = std::min(
-      width_px - 1, x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
-  const int xm0 = std::max(0, xs0 - 1), xm1 = std::min(width_px - 1, xs1 + 1);
-  const auto span = static_cast<std::size_t>(xm1 - xm0 + 1);
-  const Shown shown(same);
-  shown_row_.resize(span + 16);
-  std::uint8_t* const row = shown_row_.data() - xm0;  // row[x]: source pixel x as it shows
-  // The runs of consecutive picks, cut to the output columns.
-  clipped_.clear();
+  shown_row_.resize(static_cast<std::size_t>(plan.xm1 - plan.xm0 + 1) + 16);
+  plan.segments.clear();
   for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
     const Segment& seg = x_.segments[k];
     if (seg.out >= ox1) break;
     const int from = std::max(seg.out, ox0), to = std::min(seg.out + seg.length, ox1);
-    clipped_.push_back({from, seg.source + (from - seg.out), to - from});
+    plan.segments.push_back({from, seg.source + (from - seg.out), to - from});
   }
-  for (int sy = sy0; sy <= sy1; ++sy) {
-    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
-    // A row like the one above it (most rows of a page) scales the same.
-    if (sy > sy0 && std::memcmp(src + xm0, src - stride_px + xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+}
+
+void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
+  const int xm0 = plan.xm0, xm1 = plan.xm1, xs0 = plan.xs0, xs1 = plan.xs1, ox0 = plan.ox0, ox1 = plan.ox1;
+  std::uint8_t* const row = shown_row_.data() - xm0;  // row[x]: source pixel x as it shows
+  // Each output pixel first shows the source pixel covering most of it;
+  // only those whose run of source pixels holds an edge between two
+  // colours need a choice. The row's pixels in the colours they show, once.
+  shown.Copy(row + xm0, src + xm0, xm1 - xm0 + 1);
+  for (const Segment& seg : plan.segments) {
+#if defined(__SSE2__)
+    if (seg.length <= 16) {
+      // Sixteen at once: what lies beyond the run is written again by the
+      // runs after it, the next row or not at all (the spare bytes).
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + seg.out),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + seg.source)));
       continue;
     }
-    // Each output pixel first shows the source pixel covering most of it;
-    // only those whose run of source pixels holds an edge between two
-    // colours need a choice. Edges are found eight pixels at a time where
-    // there are none.
-    // The row's pixels in the colours they show, once.
-    shown.Copy(row + xm0, src + xm0, static_cast<int>(span));
-    for (const Segment& seg : clipped_) {
-#if defined(__SSE2__)
-      if (seg.length <= 16) {
-        // Sixteen at once: what lies beyond the run is written again by
-        // the runs after it, the next row or not at all (the spare bytes).
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + seg.out),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + seg.source)));
-        continue;
-      }
 #endif
-      std::memcpy(dst + seg.out, row + seg.source, static_cast<std::size_t>(seg.length));
-    }
-    const auto choose = [&](int e) {
-      const auto eb = static_cast<std::size_t>(e);
-      const int lo = std::max(ox0, x_.edge_lo[eb]), hi = std::min(ox1 - 1, x_.edge_hi[eb]);
-      for (int ox = lo; ox <= hi; ++ox) {
-        const auto k = static_cast<std::size_t>(ox);
-        const int first = x_.first[k], count = x_.count[k];
-        dst[ox] = Pick(row + first, 1, count, row[std::max(xm0, first - 1)], row[std::min(xm1, first + count)],
-                       x_.strong[k], x_.heaviest[k]);
-      }
-    };
-    // Only the pixels that differ from their right neighbour are edges (in
-    // the indices: a few of them show no edge, and a choice there shows the
-    // same), sixteen at a time.
-    int x = xs0;
-    for (; x < xs1 && x + 16 <= xm1; x += 16) {
-      std::uint32_t m = EdgesOf16(src + x);
-      if (xs1 - x < 16) m &= (1u << (xs1 - x)) - 1;
-      for (; m != 0; m &= m - 1) choose(x + std::countr_zero(m));
-    }
-    for (; x < xs1; ++x)
-      if ((src[x] ^ src[x + 1]) & 15) choose(x);
+    std::memcpy(dst + seg.out, row + seg.source, static_cast<std::size_t>(seg.length));
   }
-  // Down: each output row from the scaled source rows; where the rows of
-  // its run agree (most pixels), the one covering most of it.
+  const Axis::Run* const runs = x_.runs.data();
+  const std::pair<int, int>* const edges = x_.edges.data();
+  const auto choose = [&](int e) {
+    const auto [edge_lo, edge_hi] = edges[e];
+    const int lo = std::max(ox0, edge_lo), hi = std::min(ox1 - 1, edge_hi);
+    for (int ox = lo; ox <= hi; ++ox) {
+      const Axis::Run& run = runs[ox];
+      dst[ox] = Pick(row + run.first, 1, run.count, row[run.before], row[run.after], run.strong, run.heaviest);
+    }
+  };
+  // Only the pixels that differ from their right neighbour are edges (in
+  // the indices: a few of them show no edge, and a choice there shows the
+  // same), and only those a choice looks at, sixteen at a time; the last
+  // sixteen overlap those before.
+  const std::uint16_t* const choice = x_.choice.data();
+  const auto chosen = [&](int at) { return EdgesOf16(src + at) & choice[at]; };
+  int x = xs0;
+  for (; x < xs1 && x + 16 <= xm1; x += 16) {
+    std::uint32_t m = chosen(x);
+    if (xs1 - x < 16) m &= (1u << (xs1 - x)) - 1;
+    for (; m != 0; m &= m - 1) choose(x + std::countr_zero(m));
+  }
+  if (x < xs1 && xs1 - 16 >= xm0) {
+    const int at = xs1 - 16;
+    for (std::uint32_t m = chosen(at) & (~0u << (x - at)); m != 0; m &= m - 1) choose(at + std::countr_zero(m));
+    return;
+  }
+  for (; x < xs1; ++x)
+    if (((src[x] ^ src[x + 1]) & 15) &&
+        x_.edges[static_cast<std::size_t>(x)].first <= x_.edges[static_cast<std::size_t>(x)].second)
+      choose(x);
+}
+
+void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0, int oy0, int oy1, int w,
+                      std::uint8_t* out, std::size_t out_stride) const {
+  // Each output row from the scaled source rows; where the rows of its run
+  // agree (most pixels), the one covering most of it.
+  const int height_px = y_.from;
   const auto row_at = [&](int sy) {
     sy = std::clamp(sy, 0, height_px - 1);
-    return &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)];
+    return rows + static_cast<std::size_t>(sy - row0) * row_stride;
   };
   for (int oy = oy0; oy < oy1; ++oy) {
     const auto k = static_cast<std::size_t>(oy);
     const int first = y_.first[k], count = y_.count[k];
-    std::uint8_t* dst = &out[k * static_cast<std::size_t>(out_width_px) + static_cast<std::size_t>(ox0)];
+    std::uint8_t* dst = out + k * out_stride;
     const std::uint8_t* top = row_at(first);
     const int heaviest = y_.heaviest[k];
     std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
-    if (count == 1) continue;
+    // Where only the heaviest counts, it is the choice.
+    if (count == 1 || y_.strong[k] == 1u << heaviest) continue;
     const std::uint8_t* before = row_at(first - 1);
     const std::uint8_t* after = row_at(first + count);
-    const auto step = static_cast<std::ptrdiff_t>(w);
+    const auto step = static_cast<std::ptrdiff_t>(row_stride);
     const std::uint32_t strong = y_.strong[k];
     if (count == 2) {
       // Two rows: Pick for eight pixels at once where they differ.
@@ -350,18 +364,25 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       const auto differs = [&](__m128i p, __m128i q) { return _mm_xor_si128(_mm_cmpeq_epi8(p, q), ones); };
       const __m128i strong_a = _mm_set1_epi8((strong & 1u) ? -1 : 0), strong_b = _mm_set1_epi8((strong & 2u) ? -1 : 0);
       const __m128i heaviest_a = _mm_set1_epi8(heaviest == 0 ? -1 : 0);
-      for (; x + 16 <= w; x += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) continue;
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + x));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + x));
+      const auto sixteen = [&](int at) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) return;
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
         const __m128i thin_a = _mm_and_si128(strong_a, _mm_and_si128(differs(a, u), differs(a, v)));
         const __m128i thin_b = _mm_and_si128(strong_b, _mm_and_si128(differs(b, u), differs(b, v)));
         const __m128i take_a =
             _mm_or_si128(_mm_andnot_si128(thin_b, thin_a), _mm_andnot_si128(_mm_xor_si128(thin_a, thin_b), heaviest_a));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at),
                          _mm_or_si128(_mm_and_si128(take_a, a), _mm_andnot_si128(take_a, b)));
+      };
+      for (; x + 16 <= w; x += 16) sixteen(x);
+      // The last sixteen again, overlapping those before (the rows read are
+      // not the row written).
+      if (x < w && w >= 16) {
+        sixteen(w - 16);
+        continue;
       }
 #endif
       for (; x + 8 <= w; x += 8) {
@@ -406,6 +427,47 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
       }
     }
   }
+}
+
+void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
+                                 const std::array<std::uint8_t, 16>& same, int out_width_px, int out_height_px,
+                                 int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out,
+                                 CellRect cells) {
+  if (!Begin(width_px, height_px, stride_px, out_width_px, out_height_px, cell_width_px, cell_height_px, out)) return;
+  const int cell_columns = (out_width_px + cell_width_px - 1) / cell_width_px;
+  const int cell_rows = (out_height_px + cell_height_px - 1) / cell_height_px;
+  if (cells.Empty()) cells = {0, cell_rows, 0, cell_columns};
+  cells.row0 = std::max(cells.row0, 0);
+  cells.column0 = std::max(cells.column0, 0);
+  cells.row1 = std::min(cells.row1, cell_rows);
+  cells.column1 = std::min(cells.column1, cell_columns);
+  if (cells.Empty()) return;
+  const int ox0 = cells.column0 * cell_width_px, ox1 = std::min(out_width_px, cells.column1 * cell_width_px);
+  const int oy0 = cells.row0 * cell_height_px, oy1 = std::min(out_height_px, cells.row1 * cell_height_px);
+  const int w = ox1 - ox0;
+
+  // Across: the source rows the output rows reach, and one beyond each end,
+  // first in the colours they show (registers of one colour are one).
+  const auto yo0 = static_cast<std::size_t>(oy0), yo1 = static_cast<std::size_t>(oy1 - 1);
+  const int sy0 = std::max(0, y_.first[yo0] - 1);
+  const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
+  // With spare bytes for the rows read sixteen at a time.
+  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w) + 16);
+  PlanColumns(ox0, ox1, plan_);
+  const auto span = static_cast<std::size_t>(plan_.xm1 - plan_.xm0 + 1);
+  const Shown shown(same);
+  for (int sy = sy0; sy <= sy1; ++sy) {
+    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    // A row like the one above it (most rows of a page) scales the same.
+    if (sy > sy0 && std::memcmp(src + plan_.xm0, src - stride_px + plan_.xm0, span) == 0) {
+      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      continue;
+    }
+    AcrossRow(src, shown, plan_, dst);
+  }
+  Down(rows_.data(), static_cast<std::size_t>(w), sy0, oy0, oy1, w, out.data() + ox0,
+       static_cast<std::size_t>(out_width_px));
 }
 
 }  // namespace host

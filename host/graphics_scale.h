@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/graphics_fit.h"
@@ -44,17 +45,52 @@ class PageScaler {
     std::vector<std::uint8_t> heaviest;  // offset in the run
     std::vector<std::uint32_t> strong;   // bit k: pixel k of the run counts
     std::vector<int> pick;               // first + heaviest
-    // Per source pixel b: the output pixels whose run holds b and b + 1.
+    // Per source pixel b: the output pixels whose run holds b and b + 1
+    // and whose choice they can change.
     std::vector<int> edge_lo, edge_hi;
+    // The above per output pixel in one place, with the pixels just
+    // outside its run (those at the edges repeat outward), for the choice
+    // across; and edge_lo and edge_hi as pairs.
+    struct Run {
+      int first, before, after;
+      std::uint32_t strong;
+      std::uint8_t count, heaviest;
+    };
+    std::vector<Run> runs;
+    std::vector<std::pair<int, int>> edges;
+    // Per source pixel x, bit i: an edge between source pixels x + i and
+    // x + i + 1 can change a choice (i from 0 to 15).
+    std::vector<std::uint16_t> choice;
     // The picks as runs of consecutive source pixels, and each output
     // pixel's run.
     std::vector<Segment> segments;
     std::vector<std::size_t> segment_of;
   };
   static void Prepare(Axis& axis, int from, int to);
+  // Checks the sizes and prepares the maps; false (out cleared) where they
+  // do not fit.
+  bool Begin(int width_px, int height_px, int stride_px, int out_width_px, int out_height_px, int cell_width_px,
+             int cell_height_px, std::vector<std::uint8_t>& out);
+  // Source pixels in the colours they show.
+  class Shown;
+  // Output columns [ox0, ox1) of a row scaled across: the source columns
+  // they reach (xs0 to xs1), with one beyond each end (xm0 to xm1), and the
+  // runs of consecutive picks cut to them.
+  struct Columns {
+    int ox0 = 0, ox1 = -1, xs0 = 0, xs1 = 0, xm0 = 0, xm1 = 0;
+    std::vector<Segment> segments;
+  };
+  void PlanColumns(int ox0, int ox1, Columns& plan);
+  // Source row src (src[x]: pixel x) scaled across into dst[ox] for the
+  // plan's columns, and up to 16 bytes beyond them.
+  void AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
+  // Output rows [oy0, oy1), w pixels from out + oy * out_stride, from the
+  // rows scaled across: source row sy from rows + (sy - row0) * row_stride.
+  void Down(const std::uint8_t* rows, std::size_t row_stride, int row0, int oy0, int oy1, int w, std::uint8_t* out,
+            std::size_t out_stride) const;
   Axis x_, y_;
   std::vector<std::uint8_t> rows_;       // source rows scaled across
-  std::vector<Segment> clipped_;         // the segments of the cells scaled
+  Columns plan_;                         // the columns being scaled
   std::vector<std::uint8_t> shown_row_;  // a source row in the colours it shows
 };
 

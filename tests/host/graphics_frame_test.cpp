@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +196,86 @@ TEST(PageScaler, ScalesAPageAsItsColoursShowWhateverRegistersShareAColour) {
       reference.ScaleKeepingInk(mapped.px.data(), 640, 350, 640, identity, t.width, t.height, t.cell_w, t.cell_h, want);
       EXPECT_EQ(got, want) << moved << " registers moved, " << t.name;
     }
+  }
+}
+
+// The rule of the scaler pixel by pixel, for one axis: the colour output
+// pixel o of `to` shows of `from` values, value(i) the source's i-th (the
+// edges repeat outward).
+template <typename Value>
+std::uint8_t ChooseOf(int o, int from, int to, Value value) {
+  const long begin = static_cast<long>(o) * from, end = begin + from;
+  const int first = static_cast<int>(begin / to);
+  const int last = std::min(static_cast<int>((end - 1) / to), first + 31);
+  const auto overlap = [&](int i) {
+    return std::min(end, static_cast<long>(i + 1) * to) - std::max(begin, static_cast<long>(i) * to);
+  };
+  int heaviest = first;
+  for (int i = first; i <= last; ++i)
+    if (overlap(i) > overlap(heaviest)) heaviest = i;
+  const std::uint8_t before = value(std::max(0, first - 1)), after = value(std::min(from - 1, last + 1));
+  // A colour its neighbours outside the run lack, of a pixel covering a
+  // quarter of the output pixel, the heaviest first; else the heaviest.
+  int chosen = -1;
+  for (int i = first; i <= last; ++i) {
+    const std::uint8_t v = value(i);
+    const bool counts = i == heaviest || 4 * overlap(i) >= from;
+    if (counts && v != before && v != after && (chosen < 0 || i == heaviest)) chosen = i;
+  }
+  return value(chosen < 0 ? heaviest : chosen);
+}
+
+TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
+  // Pages of lines, dots and glyph-like strokes, scaled whole and cell by
+  // cell at sizes that take one, two and three source pixels an output
+  // pixel, against the rule worked out pixel by pixel.
+  constexpr int kW = 640, kH = 350;
+  Page page(kW, kH, 1);
+  std::uint32_t seed = 777;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int k = 0; k < 120; ++k) {
+    const int x = static_cast<int>(next() % kW), y = static_cast<int>(next() % kH);
+    const auto ink = static_cast<std::uint8_t>(next() % 16);
+    const int length = static_cast<int>(next() % 40);
+    const bool across = next() % 2 == 0;
+    for (int i = 0; i < length; ++i) {
+      const int px = across ? std::min(kW - 1, x + i) : x, py = across ? y : std::min(kH - 1, y + i);
+      page.at(px, py) = ink;
+    }
+  }
+  for (int k = 0; k < 3000; ++k) page.at(static_cast<int>(next() % kW), static_cast<int>(next() % kH)) = 15;
+  auto registers = pc::kDefaultPalette;
+  registers[0] = registers[7];  // two registers of one colour
+  const auto same = host::SameColours(host::PaletteColours(registers));
+  const Target targets[] = {kTargets[2],
+                            kTargets[3],
+                            {"sixel 10x20 cells", 720, 540, 10, 20},
+                            {"sixel 8x16 cells at 80x25", 512, 384, 8, 16},
+                            {"symbols 80x25", 640, 200, 8, 8},
+                            {"quarter", 160, 88, 8, 8},
+                            {"upscaled 160x50", 1440, 900, 9, 18}};
+  for (const Target& t : targets) {
+    std::vector<std::uint8_t> across(static_cast<std::size_t>(t.width) * kH);
+    for (int y = 0; y < kH; ++y)
+      for (int o = 0; o < t.width; ++o)
+        across[static_cast<std::size_t>(y * t.width + o)] =
+            ChooseOf(o, kW, t.width, [&](int i) { return same[page.at(i, y) & 15]; });
+    std::vector<std::uint8_t> want(static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height));
+    for (int x = 0; x < t.width; ++x)
+      for (int o = 0; o < t.height; ++o)
+        want[static_cast<std::size_t>(o * t.width + x)] =
+            ChooseOf(o, kH, t.height, [&](int i) { return across[static_cast<std::size_t>(i * t.width + x)]; });
+    host::PageScaler scaler;
+    std::vector<std::uint8_t> whole, by_cells;
+    scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, whole);
+    EXPECT_EQ(whole, want) << t.name;
+    // Cell by cell in rectangles of a few cells, as the presenter asks.
+    const int columns = (t.width + t.cell_w - 1) / t.cell_w, rows = (t.height + t.cell_h - 1) / t.cell_h;
+    for (int r = 0; r < rows; r += 2)
+      for (int c = 0; c < columns; c += 3)
+        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_cells,
+                               host::CellRect{r, std::min(rows, r + 2), c, std::min(columns, c + 3)});
+    EXPECT_EQ(by_cells, want) << t.name << " cell by cell";
   }
 }
 
