@@ -6,6 +6,10 @@
 #include <cstring>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/graphics_iterm2.h"
 #include "host/png.h"
 
@@ -77,43 +81,88 @@ void PagePresenter::PrepareCellMaps() {
   };
   map(kPageWidthPx, layout_.columns, column_lo_, column_hi_);
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
+  // Per cell, the last page column that reaches no cell after it.
+  cell_last_px_.assign(static_cast<std::size_t>(layout_.columns), -1);
+  for (int p = 0; p < kPageWidthPx; ++p)
+    cell_last_px_[static_cast<std::size_t>(column_hi_[static_cast<std::size_t>(p)])] = p;
+  for (std::size_t c = 1; c < cell_last_px_.size(); ++c)
+    cell_last_px_[c] = std::max(cell_last_px_[c], cell_last_px_[c - 1]);
 }
+
+namespace {
+
+// The pixels of one band of a page row that differ between now and was, one
+// bit a pixel (bit k: pixel k of the band).
+std::uint64_t BandDiffers(const std::uint8_t* now, const std::uint8_t* was) {
+  static_assert(pc::GraphicsAdapter::kBandWidthPx == 64);
+#if defined(__SSE2__)
+  std::uint64_t same = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * k));
+    same |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * k);
+  }
+  return ~same;
+#else
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, now + 8 * k, 8);
+    std::memcpy(&b, was + 8 * k, 8);
+    std::uint64_t x = a ^ b;
+    // A byte that differs becomes its low bit, the eight low bits one byte.
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    x &= 0x0101010101010101ull;
+    bits |= ((x * 0x0102040810204080ull) >> 56) << (8 * k);
+  }
+  return bits;
+#endif
+}
+
+}  // namespace
 
 void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn,
                                      std::uint64_t since, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  constexpr int kWords = kPageWidthPx / 8, kBandWords = kBand / 8;
-  static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
+  static_assert(kBand * kBands == kPageWidthPx && kBand == 64);
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  // Pixel rows that reach the same cell rows are one group: the
-  // differences of its rows gathered eight pixels a word, then each pixel
-  // that differs in any of them marks its cells in those rows.
-  std::array<std::uint64_t, kWords> differ{};
-  int words_lo = kWords, words_hi = -1;  // the words of differ set
+  // Pixel rows that reach the same cell rows are one group: the pixels
+  // that differ in any of its rows gathered a bit each, then each cell
+  // such a pixel reaches is marked in those rows.
+  std::array<std::uint64_t, kBands> differ{};
+  unsigned differ_bands = 0;  // the words of differ set
   auto mark = [&](int r0, int r1) {
-    for (int w = words_lo; w <= words_hi; ++w) {
-      std::uint64_t d = differ[static_cast<std::size_t>(w)];
-      differ[static_cast<std::size_t>(w)] = 0;
-      int last = -1;  // the last cell marked, for pixels of one cell
+    int last = -1;  // the last cell marked
+    for (; differ_bands != 0; differ_bands &= differ_bands - 1) {
+      const int b = std::countr_zero(differ_bands);
+      std::uint64_t d = differ[static_cast<std::size_t>(b)];
+      differ[static_cast<std::size_t>(b)] = 0;
       while (d != 0) {
-        const int k = std::countr_zero(d) / 8;
-        d &= ~(std::uint64_t{0xFF} << (8 * k));
-        const auto px = static_cast<std::size_t>(w * 8 + k);
+        // The pixels up to the last that reaches no cell after `last`
+        // mark nothing new.
+        if (last >= 0) {
+          const int skip = cell_last_px_[static_cast<std::size_t>(last)] + 1 - b * kBand;
+          if (skip >= kBand) break;
+          if (skip > 0) d &= ~std::uint64_t{0} << skip;
+          if (d == 0) break;
+        }
+        const auto px = static_cast<std::size_t>(b * kBand + std::countr_zero(d));
         const int c0 = std::max(column_lo_[px], last + 1), c1 = column_hi_[px];
-        for (int col = c0; col <= c1; ++col)
-          for (int r = r0; r <= r1; ++r)
-            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
+        for (int r = r0; r <= r1; ++r)
+          std::fill_n(changed_.data() + static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c0),
+                      c1 - c0 + 1, std::uint8_t{1});
         last = std::max(last, c1);
+        d &= d - 1;
       }
     }
-    words_lo = kWords;
-    words_hi = -1;
   };
   int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
   for (int y = 0; y < kPageHeightPx; ++y) {
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
     if (r0 != group_lo || r1 != group_hi) {
-      if (words_hi >= 0) mark(group_lo, group_hi);
+      if (differ_bands != 0) mark(group_lo, group_hi);
       group_lo = r0;
       group_hi = r1;
     }
@@ -127,21 +176,14 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
     }
     for (; bands != 0; bands &= bands - 1) {
       const int b = std::countr_zero(bands), x0 = b * kBand;
-      std::uint64_t any = 0;
-      for (int w = b * kBandWords; w < (b + 1) * kBandWords; ++w) {
-        std::uint64_t a = 0, c = 0;
-        std::memcpy(&a, now + w * 8, 8);
-        std::memcpy(&c, was + w * 8, 8);
-        differ[static_cast<std::size_t>(w)] |= a ^ c;
-        any |= a ^ c;
-      }
-      if (any == 0) continue;
-      words_lo = std::min(words_lo, b * kBandWords);
-      words_hi = std::max(words_hi, (b + 1) * kBandWords - 1);
+      const std::uint64_t d = BandDiffers(now + x0, was + x0);
+      if (d == 0) continue;
+      differ[static_cast<std::size_t>(b)] |= d;
+      differ_bands |= 1u << b;
       if (take) std::memcpy(was + x0, now + x0, kBand);
     }
   }
-  if (words_hi >= 0) mark(group_lo, group_hi);
+  if (differ_bands != 0) mark(group_lo, group_hi);
 }
 
 std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,

@@ -120,6 +120,7 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<std::uint8_t> changed_;       // per picture cell
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
+  std::vector<int> cell_last_px_;           // per cell: see MarkChangedCells
   PageScaler scaler_;
   std::vector<std::uint8_t> picture_;  // the scaled picture
   std::vector<CellRect> last_rects_;
