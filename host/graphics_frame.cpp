@@ -186,12 +186,29 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
   if (differ_bands != 0) mark(group_lo, group_hi);
 }
 
-std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
-                                                             const std::vector<std::size_t>& shown, bool full) const {
-  if (full) return shown;
+void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown,
+                                         bool full, std::vector<std::size_t>& near) {
+  near.clear();
+  if (full) {
+    near = shown;
+    return;
+  }
+  // The first and last changed cell of each row.
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  changed_lo_.assign(static_cast<std::size_t>(layout_.rows), layout_.columns);
+  changed_hi_.assign(static_cast<std::size_t>(layout_.rows), -1);
+  for (int r = 0; r < layout_.rows; ++r) {
+    const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
+    const std::uint8_t* end = row + columns;
+    const std::uint8_t* first = std::find_if(row, end, [](std::uint8_t v) { return v != 0; });
+    if (first == end) continue;
+    changed_lo_[static_cast<std::size_t>(r)] = static_cast<int>(first - row);
+    int last = layout_.columns - 1;
+    while (row[last] == 0) --last;
+    changed_hi_[static_cast<std::size_t>(r)] = last;
+  }
   // A run's glyph box, a page pixel wider on each side (the scaler looks
   // at the pixels beside a cell's), in cells, and one cell around.
-  std::vector<std::size_t> near;
   for (const std::size_t k : shown) {
     if (k >= runs.size()) continue;
     const pc::TextRun& run = runs[k];
@@ -201,11 +218,14 @@ std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<p
     const int r0 = std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - 1);
     const int r1 = std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + 1);
     bool hit = false;
-    for (int r = r0; r <= r1 && !hit; ++r)
-      for (int c = c0; c <= c1 && !hit; ++c) hit = changed_[static_cast<std::size_t>(r * layout_.columns + c)] != 0;
+    for (int r = r0; r <= r1 && !hit; ++r) {
+      const auto ri = static_cast<std::size_t>(r);
+      if (changed_hi_[ri] < c0 || changed_lo_[ri] > c1) continue;
+      for (int c = std::max(c0, changed_lo_[ri]); c <= std::min(c1, changed_hi_[ri]) && !hit; ++c)
+        hit = changed_[ri * columns + static_cast<std::size_t>(c)] != 0;
+    }
     if (hit) near.push_back(k);
   }
-  return near;
 }
 
 void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int area_rows) {
@@ -324,8 +344,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     // Sixel sends the changed cells of each row; kitty replaces the image
     // of each changed row, iTerm2 of each band of changed rows.
-    last_rects_ = ChangedRects(output_ != GraphicsOutput::Sixel);
-    std::vector<std::size_t> erased;
+    ChangedRects(output_ != GraphicsOutput::Sixel, last_rects_);
+    std::vector<std::size_t>& erased = erased_;
+    erased.clear();
     if (overlay) {
       // Every cell encoded counts as changed here: a run's glyphs must go
       // wherever the image is sent again.
@@ -333,7 +354,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
         for (int r = rect.row0; r < rect.row1; ++r)
           std::fill_n(&changed_[static_cast<std::size_t>(r * layout_.columns + rect.column0)],
                       rect.column1 - rect.column0, std::uint8_t{1});
-      erased = RunsNearChangedCells(*runs, text.shown, full);
+      RunsNearChangedCells(*runs, text.shown, full, erased);
       EraseGlyphs(page_, *runs, erased);
     }
     PresentImage(surface, full, area_columns, area_rows);
@@ -435,14 +456,16 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   std::swap(sent_text_, next_text_);
 }
 
-std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
+void PagePresenter::ChangedRects(bool rows_whole, std::vector<CellRect>& done) {
   // Per cell row the spans of changed cells (runs closer than a few cells
   // are one span: the cells between cost less than another image); then
   // spans of rows one after another whose ends lie within a cell or two
   // are one rectangle.
   constexpr int kJoinGap = 6, kNearEdge = 2;
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  std::vector<CellRect> open, done, spans, still;
+  std::vector<CellRect>&open = rects_open_, &spans = rects_spans_, &still = rects_still_;
+  open.clear();
+  done.clear();
   for (int r = 0; r < layout_.rows; ++r) {
     spans.clear();
     const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
@@ -478,7 +501,6 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   std::sort(done.begin(), done.end(), [](const CellRect& x, const CellRect& y) {
     return std::tie(x.row0, x.column0) < std::tie(y.row0, y.column0);
   });
-  return done;
 }
 
 int PagePresenter::Paper(int r, int c) const {
@@ -507,16 +529,17 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   // text changed get their characters again, after the images, with the
   // cursor and colours saved and restored around them (the screen library
   // keeps its own idea of both).
-  std::vector<bool> row_due(static_cast<std::size_t>(layout_.rows), full);
+  std::vector<std::uint8_t>& row_due = row_due_;
+  row_due.assign(static_cast<std::size_t>(layout_.rows), full ? 1 : 0);
   for (const CellRect& rect : last_rects_)
-    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = true;
+    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = 1;
   const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
   for (int r = 0; r < layout_.rows && !text.symbol.empty(); ++r) {
     if (row_due[static_cast<std::size_t>(r)]) continue;
     const std::size_t i = static_cast<std::size_t>(r * area_columns), n = static_cast<std::size_t>(area_columns);
     if (!had || std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) != 0 ||
         std::memcmp(&text.colour[i], &sent_text_.colour[i], n) != 0)
-      row_due[static_cast<std::size_t>(r)] = true;
+      row_due[static_cast<std::size_t>(r)] = 1;
   }
   // The colour most of a cell of the picture has, kept until the cell is
   // scaled again (16: the cell lies outside the picture).
