@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/graphics_scale.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host {
 
@@ -28,40 +33,55 @@ int Append(char* data, int size, void* priv) {
 // followed by ;) are left out.
 std::string FinishImage(const std::string& sixel) {
   static constexpr std::string_view kPlain = "\x1bPq", kKeepBelow = "\x1bP0;1q";
-  auto number = [&](std::size_t& j) {
+  const char* const begin = sixel.data();
+  const char* const end = begin + sixel.size();
+  auto number = [&](const char*& j) {
     unsigned n = 0;
-    while (j < sixel.size() && sixel[j] >= '0' && sixel[j] <= '9' && n < 1000)
-      n = n * 10 + static_cast<unsigned>(sixel[j++] - '0');
+    while (j < end && *j >= '0' && *j <= '9' && n < 1000) n = n * 10 + static_cast<unsigned>(*j++ - '0');
     return n;
   };
-  std::array<bool, 1000> used{};
-  std::size_t header_end = std::string::npos;  // the first selection
-  for (std::size_t i = sixel.find('#'); i != std::string::npos; i = sixel.find('#', i + 1)) {
-    std::size_t j = i + 1;
+  constexpr unsigned kNumbers = 1000;
+  std::array<std::uint64_t, (kNumbers + 63) / 64> used{};
+  const char* header_end = nullptr;  // the first selection
+  auto hash_at = [&](const char* hash) {
+    const char* j = hash + 1;
     const unsigned n = number(j);
-    if (j < sixel.size() && sixel[j] == ';') continue;
-    if (header_end == std::string::npos) header_end = i;
-    if (n < used.size()) used[n] = true;
+    if (j < end && *j == ';') return;
+    if (header_end == nullptr) header_end = hash;
+    if (n < kNumbers) used[n / 64] |= std::uint64_t{1} << (n % 64);
+  };
+  // Every '#', sixteen bytes at a time where there are sixteen.
+  const char* p = begin;
+#if defined(__SSE2__)
+  const __m128i hash = _mm_set1_epi8('#');
+  for (; end - p >= 16; p += 16) {
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), hash)));
+    for (; mask != 0; mask &= mask - 1) hash_at(p + std::countr_zero(mask));
   }
+#endif
+  for (; p < end; ++p)
+    if (*p == '#') hash_at(p);
+  auto is_used = [&](unsigned n) { return n < kNumbers && (used[n / 64] >> (n % 64) & 1) != 0; };
   std::string out;
   out.reserve(sixel.size() + kKeepBelow.size());
-  std::size_t i = 0;
+  const char* i = begin;
   if (sixel.starts_with(kPlain)) {
     out.append(kKeepBelow);
-    i = kPlain.size();
+    i += kPlain.size();
   }
-  while (header_end != std::string::npos && i < header_end) {
-    const std::size_t hash = sixel.find('#', i);
-    if (hash >= header_end) break;
-    out.append(sixel, i, hash - i);
-    std::size_t j = hash + 1;
+  while (header_end != nullptr && i < header_end) {
+    const char* at = std::find(i, header_end, '#');
+    if (at >= header_end) break;
+    out.append(i, at);
+    const char* j = at + 1;
     const unsigned n = number(j);
-    std::size_t end = j;
-    while (end < header_end && ((sixel[end] >= '0' && sixel[end] <= '9') || sixel[end] == ';')) ++end;
-    if (n < used.size() && used[n]) out.append(sixel, hash, end - hash);
-    i = end;
+    const char* stop = j;
+    while (stop < header_end && ((*stop >= '0' && *stop <= '9') || *stop == ';')) ++stop;
+    if (is_used(n)) out.append(at, stop);
+    i = stop;
   }
-  out.append(sixel, i, std::string::npos);
+  out.append(i, end);
   return out;
 }
 
