@@ -31,7 +31,21 @@ int Append(char* data, int size, void* priv) {
 // of every image; an image of a few changed cells uses two or three. The
 // definitions (#n;2;r;g;b) of colours the image never selects (#n not
 // followed by ;) are left out.
-std::string FinishImage(const std::string& sixel) {
+// The colour definitions of an image, from its first '#' to its first
+// selection, in pieces: a definition of a colour, or other bytes
+// (number kNumbers) kept whatever is used. rest: where the last piece ends.
+constexpr unsigned kNumbers = 1000;
+struct SixelHeader {
+  struct Piece {
+    std::uint32_t begin, end;
+    unsigned number;
+  };
+  std::string bytes;
+  std::vector<Piece> pieces;
+  std::uint32_t rest = 0;
+};
+
+std::string FinishImage(const std::string& sixel, SixelHeader& header) {
   static constexpr std::string_view kPlain = "\x1bPq", kKeepBelow = "\x1bP0;1q";
   const char* const begin = sixel.data();
   const char* const end = begin + sixel.size();
@@ -40,7 +54,6 @@ std::string FinishImage(const std::string& sixel) {
     while (j < end && *j >= '0' && *j <= '9' && n < 1000) n = n * 10 + static_cast<unsigned>(*j++ - '0');
     return n;
   };
-  constexpr unsigned kNumbers = 1000;
   std::array<std::uint64_t, (kNumbers + 63) / 64> used{};
   const char* header_end = nullptr;  // the first selection
   auto hash_at = [&](const char* hash) {
@@ -70,16 +83,34 @@ std::string FinishImage(const std::string& sixel) {
     out.append(kKeepBelow);
     i += kPlain.size();
   }
-  while (header_end != nullptr && i < header_end) {
-    const char* at = std::find(i, header_end, '#');
-    if (at >= header_end) break;
-    out.append(i, at);
-    const char* j = at + 1;
-    const unsigned n = number(j);
-    const char* stop = j;
-    while (stop < header_end && ((*stop >= '0' && *stop <= '9') || *stop == ';')) ++stop;
-    if (is_used(n)) out.append(at, stop);
-    i = stop;
+  if (header_end != nullptr && i < header_end) {
+    const char* first = std::find(i, header_end, '#');
+    out.append(i, first);
+    // The definitions, parsed again only when they are not those of the
+    // image before.
+    const std::string_view defined(first, static_cast<std::size_t>(header_end - first));
+    if (defined != header.bytes) {
+      header.bytes.assign(defined);
+      header.pieces.clear();
+      const char* k = first;
+      while (k < header_end) {
+        const char* at = std::find(k, header_end, '#');
+        if (at >= header_end) break;
+        if (at > k) header.pieces.push_back({static_cast<std::uint32_t>(k - first),
+                                             static_cast<std::uint32_t>(at - first), kNumbers});
+        const char* j = at + 1;
+        const unsigned n = number(j);
+        const char* stop = j;
+        while (stop < header_end && ((*stop >= '0' && *stop <= '9') || *stop == ';')) ++stop;
+        header.pieces.push_back(
+            {static_cast<std::uint32_t>(at - first), static_cast<std::uint32_t>(stop - first), n});
+        k = stop;
+      }
+      header.rest = static_cast<std::uint32_t>(k - first);
+    }
+    for (const SixelHeader::Piece& piece : header.pieces)
+      if (piece.number == kNumbers || is_used(piece.number)) out.append(first + piece.begin, first + piece.end);
+    i = first + header.rest;
   }
   out.append(i, end);
   return out;
@@ -94,6 +125,7 @@ struct SixelEncoder::State {
   bool have_colours = false;
   std::string bytes;
   std::vector<std::uint8_t> copy;
+  SixelHeader header;  // of the image before
   ~State() {
     if (dither != nullptr) sixel_dither_unref(dither);
     if (output != nullptr) sixel_output_unref(output);
@@ -138,7 +170,7 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
              indices + static_cast<std::ptrdiff_t>(y) * stride_px, static_cast<std::size_t>(width_px));
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
-  return FinishImage(s.bytes);
+  return FinishImage(s.bytes, s.header);
 }
 
 }  // namespace host
