@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OT_FRAME_AVX2 1
+#include <immintrin.h>
+#endif
 
 #include "host/graphics_iterm2.h"
 #include "host/png.h"
@@ -121,6 +125,51 @@ std::uint64_t BandDiffers(const std::uint8_t* now, const std::uint8_t* was) {
 #endif
 }
 
+// The drawn bands of a page row compared: the pixels of each that differ
+// ORed into differ (one word a band), the bands that differ copied from
+// now into was when take. Returns the bands that differ.
+unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, unsigned bands, std::uint64_t* differ, bool take) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx;
+  unsigned any = 0;
+  for (; bands != 0; bands &= bands - 1) {
+    const int b = std::countr_zero(bands), x0 = b * kBand;
+    const std::uint64_t d = BandDiffers(now + x0, was + x0);
+    if (d == 0) continue;
+    differ[b] |= d;
+    any |= 1u << b;
+    if (take) std::memcpy(was + x0, now + x0, kBand);
+  }
+  return any;
+}
+
+#if defined(OT_FRAME_AVX2)
+// The same with 32-byte compares, where the processor has them.
+__attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was, unsigned bands,
+                                                         std::uint64_t* differ, bool take) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx;
+  unsigned any = 0;
+  for (; bands != 0; bands &= bands - 1) {
+    const int b = std::countr_zero(bands), x0 = b * kBand;
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0 + 32));
+    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0 + 32));
+    const std::uint64_t same =
+        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, c0)))) |
+        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, c1)))) << 32;
+    const std::uint64_t d = ~same;
+    if (d == 0) continue;
+    differ[b] |= d;
+    any |= 1u << b;
+    if (take) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0), a0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0 + 32), a1);
+    }
+  }
+  return any;
+}
+#endif
+
 }  // namespace
 
 void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn,
@@ -174,14 +223,13 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
       bands = 0;
       for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
     }
-    for (; bands != 0; bands &= bands - 1) {
-      const int b = std::countr_zero(bands), x0 = b * kBand;
-      const std::uint64_t d = BandDiffers(now + x0, was + x0);
-      if (d == 0) continue;
-      differ[static_cast<std::size_t>(b)] |= d;
-      differ_bands |= 1u << b;
-      if (take) std::memcpy(was + x0, now + x0, kBand);
-    }
+#if defined(OT_FRAME_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    differ_bands |= avx2 ? CompareRowAvx2(now, was, bands, differ.data(), take)
+                         : CompareRow(now, was, bands, differ.data(), take);
+#else
+    differ_bands |= CompareRow(now, was, bands, differ.data(), take);
+#endif
   }
   if (differ_bands != 0) mark(group_lo, group_hi);
 }
