@@ -519,7 +519,10 @@ void PagePresenter::ChangedRects(bool rows_whole, std::vector<CellRect>& done) {
     const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
     for (int c = 0; c < layout_.columns;) {
       if (!row[c]) {
-        ++c;
+        // Unchanged cells eight at a time.
+        std::uint64_t eight = 0;
+        if (c + 8 <= layout_.columns) std::memcpy(&eight, row + c, 8);
+        c += c + 8 <= layout_.columns && eight == 0 ? 8 : 1;
         continue;
       }
       int end = c + 1;
@@ -599,15 +602,29 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
+  const bool kitty = output_ == GraphicsOutput::Kitty;
+  const bool gone_shows = had && kitty;
   auto due = [&](std::size_t i) {
     const bool now = !text.symbol.empty() && text.symbol[i] != 0;
-    return now || (had && sent_text_.symbol[i] != 0 && output_ == GraphicsOutput::Kitty);
+    return now || (gone_shows && sent_text_.symbol[i] != 0);
+  };
+  // Whether none of the four cells from i is due.
+  auto none_of_four = [&](std::size_t i) {
+    std::array<std::uint64_t, 2> now{}, was{};
+    if (!text.symbol.empty()) std::memcpy(now.data(), &text.symbol[i], 4 * sizeof(char32_t));
+    if (gone_shows) std::memcpy(was.data(), &sent_text_.symbol[i], 4 * sizeof(char32_t));
+    return (now[0] | now[1] | was[0] | was[1]) == 0;
   };
   for (int r = 0; r < layout_.rows; ++r) {
     if (!row_due[static_cast<std::size_t>(r)]) continue;
     int c = 0;
     while (c < area_columns) {
-      if (!due(static_cast<std::size_t>(r * area_columns + c))) {
+      const auto at = static_cast<std::size_t>(r * area_columns + c);
+      if (c + 4 <= area_columns && none_of_four(at)) {
+        c += 4;
+        continue;
+      }
+      if (!due(at)) {
         ++c;
         continue;
       }
@@ -624,7 +641,7 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
         const std::size_t fg = here ? text.colour[k] & 15 : 16;
-        bytes += sgr_cell_[fg * 17 + (output_ == GraphicsOutput::Kitty ? 0 : paper(r, c))];
+        bytes += sgr_cell_[fg * 17 + (kitty ? 0 : paper(r, c))];
         AppendUtf8(bytes, here ? text.symbol[k] : U' ');
       }
       bytes +=
