@@ -125,11 +125,18 @@ std::uint64_t BandDiffers(const std::uint8_t* now, const std::uint8_t* was) {
 #endif
 }
 
-// The drawn bands of a page row compared: the pixels of each that differ
-// ORed into differ (one word a band), the bands that differ copied from
-// now into was when take. Returns the bands that differ.
-unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, unsigned bands, std::uint64_t* differ, bool take) {
-  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx;
+// The bands of a page row drawn on after generation since (all without
+// drawn), compared: the pixels of each that differ ORed into differ (one
+// word a band), the bands that differ copied from now into was when take.
+// Returns the bands that differ.
+unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, const std::uint64_t* drawn, std::uint64_t since,
+                    std::uint64_t* differ, bool take) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  unsigned bands = (1u << kBands) - 1;
+  if (drawn != nullptr) {
+    bands = 0;
+    for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[b] > since) << b;
+  }
   unsigned any = 0;
   for (; bands != 0; bands &= bands - 1) {
     const int b = std::countr_zero(bands), x0 = b * kBand;
@@ -144,9 +151,22 @@ unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, unsigned bands, 
 
 #if defined(OT_FRAME_AVX2)
 // The same with 32-byte compares, where the processor has them.
-__attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was, unsigned bands,
+__attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was,
+                                                         const std::uint64_t* drawn, std::uint64_t since,
                                                          std::uint64_t* differ, bool take) {
-  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx;
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  static_assert(kBands == 10);
+  unsigned bands = (1u << kBands) - 1;
+  if (drawn != nullptr) {
+    // Unsigned compares as signed ones, the top bits flipped.
+    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+    const __m256i after = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(since)), flip);
+    const __m256i g0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn)), flip);
+    const __m256i g4 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn + 4)), flip);
+    bands = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g0, after)))) |
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g4, after)))) << 4 |
+            static_cast<unsigned>(drawn[8] > since) << 8 | static_cast<unsigned>(drawn[9] > since) << 9;
+  }
   unsigned any = 0;
   for (; bands != 0; bands &= bands - 1) {
     const int b = std::countr_zero(bands), x0 = b * kBand;
@@ -218,17 +238,13 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
     const std::uint8_t* now = page + y * kPageWidthPx;
     std::uint8_t* was = before + y * kPageWidthPx;
     // Bands not drawn on since are as they were.
-    unsigned bands = (1u << kBands) - 1;
-    if (drawn != nullptr) {
-      bands = 0;
-      for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
-    }
+    const std::uint64_t* drawn_row = drawn != nullptr ? drawn + y * kBands : nullptr;
 #if defined(OT_FRAME_AVX2)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    differ_bands |= avx2 ? CompareRowAvx2(now, was, bands, differ.data(), take)
-                         : CompareRow(now, was, bands, differ.data(), take);
+    differ_bands |= avx2 ? CompareRowAvx2(now, was, drawn_row, since, differ.data(), take)
+                         : CompareRow(now, was, drawn_row, since, differ.data(), take);
 #else
-    differ_bands |= CompareRow(now, was, bands, differ.data(), take);
+    differ_bands |= CompareRow(now, was, drawn_row, since, differ.data(), take);
 #endif
   }
   if (differ_bands != 0) mark(group_lo, group_hi);
@@ -377,12 +393,16 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
       MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_, take);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
-        for (int r = 0; r < layout_.rows; ++r)
+        const auto span = static_cast<std::size_t>(layout_.columns);
+        for (int r = 0; r < layout_.rows; ++r) {
+          const auto row = static_cast<std::size_t>(r * area_columns + layout_.column);
+          if (std::memcmp(&text.symbol[row], &sent_text_.symbol[row], span * sizeof(char32_t)) == 0) continue;
           for (int c = layout_.column; c < layout_.column + layout_.columns; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
             if (sent_text_.symbol[i] != 0 && text.symbol[i] != sent_text_.symbol[i])
               changed_[static_cast<std::size_t>(r * layout_.columns + c - layout_.column)] = 1;
           }
+        }
       }
     }
     if (take) {
@@ -566,12 +586,15 @@ int PagePresenter::Paper(int r, int c) const {
   for (int y = 0; y < cell_h && one; ++y)
     one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
   if (one) return cell[0] & 15;
+  // Counted in four tallies, so that pixels of one colour one after
+  // another do not wait for each other.
+  std::array<std::array<int, 16>, 4> tally{};
+  for (int y = 0; y < cell_h; ++y) {
+    const std::uint8_t* row = cell + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < cell_w; ++x) ++tally[static_cast<std::size_t>(x & 3)][row[x] & 15];
+  }
   std::array<int, 16> count{};
-  for (int y = 0; y < cell_h; ++y)
-    for (int x = 0; x < cell_w; ++x)
-      ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(x0 + x)] &
-              15];
+  for (std::size_t k = 0; k < 16; ++k) count[k] = tally[0][k] + tally[1][k] + tally[2][k] + tally[3][k];
   return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
