@@ -654,22 +654,30 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
       const int start = c;
       int end = c;
       while (end < area_columns && due(static_cast<std::size_t>(r * area_columns + end))) ++end;
-      std::string bytes;
-      // Each character takes its colours (at most 24 bytes) and itself.
-      bytes.reserve(4 + static_cast<std::size_t>(end - start) * 28);
-      bytes +=
-          "\x1b"
-          "7";
-      for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
+      // Each character takes its colours (at most 24 bytes) and itself (at
+      // most 4), written straight into the string.
+      std::string bytes(4 + static_cast<std::size_t>(end - start) * 28, '\0');
+      char* out = bytes.data();
+      *out++ = '\x1b';
+      *out++ = '7';
+      for (; c < end; ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
         const std::size_t fg = here ? text.colour[k] & 15 : 16;
-        bytes += sgr_cell_[fg * 17 + (kitty ? 0 : paper(r, c))];
-        AppendUtf8(bytes, here ? text.symbol[k] : U' ');
+        const std::string& sgr = sgr_cell_[fg * 17 + (kitty ? 0 : paper(r, c))];
+        out = std::copy(sgr.begin(), sgr.end(), out);
+        const char32_t ch = here ? text.symbol[k] : U' ';
+        if (ch < 0x80) {
+          *out++ = static_cast<char>(ch);
+        } else {
+          utf8_.clear();
+          AppendUtf8(utf8_, ch);
+          out = std::copy(utf8_.begin(), utf8_.end(), out);
+        }
       }
-      bytes +=
-          "\x1b"
-          "8";
+      *out++ = '\x1b';
+      *out++ = '8';
+      bytes.resize(static_cast<std::size_t>(out - bytes.data()));
       surface.SendAfterUpdate(layout_.row + r, start, std::move(bytes));
     }
   }

@@ -128,6 +128,7 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<int> changed_lo_, changed_hi_;                      // for RunsNearChangedCells
   std::vector<std::size_t> erased_;                               // the runs whose glyphs are erased
   std::vector<std::uint8_t> row_due_;                             // for SendText
+  std::string utf8_;                                              // for SendText
   // Per picture cell: Paper, kept from when the cell was last scaled.
   static constexpr std::uint8_t kPaperUnknown = 0xFF;
   std::vector<std::uint8_t> paper_;

@@ -165,9 +165,18 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
   }
   // libsixel reads a packed image; indices above 15 would name no colour.
   s.copy.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
-  for (int y = 0; y < height_px; ++y)
-    MaskCopy(&s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)],
-             indices + static_cast<std::ptrdiff_t>(y) * stride_px, static_cast<std::size_t>(width_px));
+  for (int y = 0; y < height_px; ++y) {
+    std::uint8_t* to = &s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
+    const std::uint8_t* from = indices + static_cast<std::ptrdiff_t>(y) * stride_px;
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(15);
+    for (; x + 16 <= static_cast<std::size_t>(width_px); x += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low));
+#endif
+    MaskCopy(to + x, from + x, static_cast<std::size_t>(width_px) - x);
+  }
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
   return FinishImage(s.bytes, s.header);
