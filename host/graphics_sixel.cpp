@@ -63,18 +63,34 @@ std::string FinishImage(const std::string& sixel, SixelHeader& header) {
     if (header_end == nullptr) header_end = hash;
     if (n < kNumbers) used[n / 64] |= std::uint64_t{1} << (n % 64);
   };
-  // Every '#', sixteen bytes at a time where there are sixteen.
-  const char* p = begin;
+  // Every '#' from `from`, sixteen bytes at a time where there are sixteen.
+  auto scan = [&](const char* p) {
 #if defined(__SSE2__)
-  const __m128i hash = _mm_set1_epi8('#');
-  for (; end - p >= 16; p += 16) {
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), hash)));
-    for (; mask != 0; mask &= mask - 1) hash_at(p + std::countr_zero(mask));
-  }
+    const __m128i hash = _mm_set1_epi8('#');
+    for (; end - p >= 16; p += 16) {
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), hash)));
+      for (; mask != 0; mask &= mask - 1) hash_at(p + std::countr_zero(mask));
+    }
 #endif
-  for (; p < end; ++p)
-    if (*p == '#') hash_at(p);
+    for (; p < end; ++p)
+      if (*p == '#') hash_at(p);
+  };
+  // Where the definitions are those of the image before and a selection
+  // follows them, the selections start there.
+  const char* first = std::find(begin, end, '#');
+  const std::size_t known = header.bytes.size();
+  if (known > 0 && static_cast<std::size_t>(end - first) > known && first[known] == '#' &&
+      std::memcmp(first, header.bytes.data(), known) == 0) {
+    scan(first + known);
+    if (header_end != first + known) {
+      used.fill(0);
+      header_end = nullptr;
+      scan(begin);
+    }
+  } else {
+    scan(begin);
+  }
   auto is_used = [&](unsigned n) { return n < kNumbers && (used[n / 64] >> (n % 64) & 1) != 0; };
   std::string out;
   out.reserve(sixel.size() + kKeepBelow.size());
@@ -84,7 +100,7 @@ std::string FinishImage(const std::string& sixel, SixelHeader& header) {
     i += kPlain.size();
   }
   if (header_end != nullptr && i < header_end) {
-    const char* first = std::find(i, header_end, '#');
+    // What comes before the first '#' (at or before header_end) as it is.
     out.append(i, first);
     // The definitions, parsed again only when they are not those of the
     // image before.
