@@ -810,7 +810,7 @@ void GraphicsAdapter::KeepRun(TextRun run) {
     std::erase_if(runs, [&](const KeptRun& r) { return !RunIntact(r.run, pages_[active_]); });
     if (runs.size() >= kPruneAt) runs.erase(runs.begin());
   }
-  runs.push_back({std::move(run)});
+  runs.push_back({std::move(run), ++last_run_id_});
   runs_changed_[static_cast<std::size_t>(active_)] = true;
 }
 
@@ -866,18 +866,25 @@ const std::vector<TextRun>& GraphicsAdapter::TextRuns(int page) const {
     if (!same) {
       // Copied over the runs held before, whose characters' room serves
       // again.
+      // Runs are never changed once kept: one already in its place stays.
       auto& intact = intact_runs_[i];
+      auto& ids = intact_ids_[i];
       std::size_t n = 0;
       for (const KeptRun& k : runs_[i]) {
         if (!k.intact) continue;
         if (n < intact.size()) {
-          intact[n] = k.run;
+          if (ids[n] != k.id) {
+            intact[n] = k.run;
+            ids[n] = k.id;
+          }
         } else {
           intact.push_back(k.run);
+          ids.push_back(k.id);
         }
         ++n;
       }
       intact.resize(n);
+      ids.resize(n);
     }
     runs_changed_[i] = false;
     intact_generation_[i] = page_generation_[i];

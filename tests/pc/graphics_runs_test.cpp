@@ -85,12 +85,21 @@ TEST_F(TextRuns, EachInkPixelOfEachGlyphCountsAndNoOtherDoes) {
   }
 }
 
-// The list of intact runs shrinks and grows again with other runs in it.
+// The list of intact runs shrinks and grows again with other runs in it,
+// and a run drawn over and mended comes back in its place.
 TEST_F(TextRuns, TheIntactRunsFollowTheirRunsAsTheyComeAndGo) {
   g.SetColor(15);
   g.OutTextXY(10, 10, "first line");
   g.OutTextXY(10, 30, "second");
-  ASSERT_EQ(Runs(g, 0), "10,10 15 first line\n10,30 15 second\n");
+  const std::string both = "10,10 15 first line\n10,30 15 second\n";
+  ASSERT_EQ(Runs(g, 0), both);
+  const pc::Glyph8x8& f = pc::BitmapFont8x8()['f'];
+  int col = 0;
+  while ((f[3] & (0x80 >> col)) == 0) ++col;
+  g.PutPixel(10 + col, 13, 4);
+  EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
+  g.PutPixel(10 + col, 13, 15);
+  EXPECT_EQ(Runs(g, 0), both) << "mended";
   g.SetColor(4);
   g.Line(0, 13, 639, 13);  // through the first line's glyphs
   EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
