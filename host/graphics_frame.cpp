@@ -152,8 +152,8 @@ unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, const std::uint6
 #if defined(OT_FRAME_AVX2)
 // The same with 32-byte compares, where the processor has them.
 __attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was,
-                                                         const std::uint64_t* drawn, std::uint64_t since,
-                                                         std::uint64_t* differ, bool take) {
+                                                        const std::uint64_t* drawn, std::uint64_t since,
+                                                        std::uint64_t* differ, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
   static_assert(kBands == 10);
   unsigned bands = (1u << kBands) - 1;

@@ -112,14 +112,14 @@ std::string FinishImage(const std::string& sixel, SixelHeader& header) {
       while (k < header_end) {
         const char* at = std::find(k, header_end, '#');
         if (at >= header_end) break;
-        if (at > k) header.pieces.push_back({static_cast<std::uint32_t>(k - first),
-                                             static_cast<std::uint32_t>(at - first), kNumbers});
+        if (at > k)
+          header.pieces.push_back(
+              {static_cast<std::uint32_t>(k - first), static_cast<std::uint32_t>(at - first), kNumbers});
         const char* j = at + 1;
         const unsigned n = number(j);
         const char* stop = j;
         while (stop < header_end && ((*stop >= '0' && *stop <= '9') || *stop == ';')) ++stop;
-        header.pieces.push_back(
-            {static_cast<std::uint32_t>(at - first), static_cast<std::uint32_t>(stop - first), n});
+        header.pieces.push_back({static_cast<std::uint32_t>(at - first), static_cast<std::uint32_t>(stop - first), n});
         k = stop;
       }
       header.rest = static_cast<std::uint32_t>(k - first);

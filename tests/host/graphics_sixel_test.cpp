@@ -1,5 +1,7 @@
 // The sixel encoder's images: the colours defined are those the image
 // selects, in the colours it was given.
+#include "host/graphics_sixel.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "host/graphics_colours.h"
-#include "host/graphics_sixel.h"
 #include "pc/graphics.h"
 
 namespace {
