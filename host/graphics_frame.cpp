@@ -227,6 +227,11 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
       }
     }
   };
+#if defined(OT_FRAME_AVX2)
+  static const auto compare = __builtin_cpu_supports("avx2") ? CompareRowAvx2 : CompareRow;
+#else
+  constexpr auto compare = CompareRow;
+#endif
   int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
   for (int y = 0; y < kPageHeightPx; ++y) {
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
@@ -239,13 +244,7 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
     std::uint8_t* was = before + y * kPageWidthPx;
     // Bands not drawn on since are as they were.
     const std::uint64_t* drawn_row = drawn != nullptr ? drawn + y * kBands : nullptr;
-#if defined(OT_FRAME_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    differ_bands |= avx2 ? CompareRowAvx2(now, was, drawn_row, since, differ.data(), take)
-                         : CompareRow(now, was, drawn_row, since, differ.data(), take);
-#else
-    differ_bands |= CompareRow(now, was, drawn_row, since, differ.data(), take);
-#endif
+    differ_bands |= compare(now, was, drawn_row, since, differ.data(), take);
   }
   if (differ_bands != 0) mark(group_lo, group_hi);
 }
@@ -580,11 +579,18 @@ int PagePresenter::Paper(int r, int c) const {
   // Most cells are of one colour.
   const std::uint8_t* cell =
       &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
-  std::array<std::uint8_t, 64> plain;
-  plain.fill(cell[0]);
-  bool one = cell_w <= static_cast<int>(plain.size());
-  for (int y = 0; y < cell_h && one; ++y)
-    one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
+  const std::uint64_t plain = std::uint64_t{cell[0]} * 0x0101010101010101ull;
+  bool one = cell_w <= 64;
+  for (int y = 0; y < cell_h && one; ++y) {
+    const std::uint8_t* row = cell + static_cast<std::ptrdiff_t>(y) * width;
+    int x = 0;
+    for (; x + 8 <= cell_w && one; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, row + x, 8);
+      one = eight == plain;
+    }
+    for (; x < cell_w && one; ++x) one = row[x] == cell[0];
+  }
   if (one) return cell[0] & 15;
   // Counted in four tallies, so that pixels of one colour one after
   // another do not wait for each other.
