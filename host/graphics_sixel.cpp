@@ -184,14 +184,21 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
   for (int y = 0; y < height_px; ++y) {
     std::uint8_t* to = &s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
     const std::uint8_t* from = indices + static_cast<std::ptrdiff_t>(y) * stride_px;
-    std::size_t x = 0;
+    const auto width = static_cast<std::size_t>(width_px);
 #if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi8(15);
-    for (; x + 16 <= static_cast<std::size_t>(width_px); x += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                       _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low));
+    if (width >= 16) {
+      // Sixteen at a time, the last sixteen overlapping those before.
+      const __m128i low = _mm_set1_epi8(15);
+      auto sixteen = [&](std::size_t x) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low));
+      };
+      for (std::size_t x = 0; x + 16 <= width; x += 16) sixteen(x);
+      sixteen(width - 16);
+      continue;
+    }
 #endif
-    MaskCopy(to + x, from + x, static_cast<std::size_t>(width_px) - x);
+    MaskCopy(to, from, width);
   }
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
