@@ -6,6 +6,14 @@
 #include <cstring>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OT_FRAME_AVX2 1
+#include <immintrin.h>
+#endif
+
 #include "host/graphics_iterm2.h"
 #include "host/png.h"
 
@@ -77,79 +85,193 @@ void PagePresenter::PrepareCellMaps() {
   };
   map(kPageWidthPx, layout_.columns, column_lo_, column_hi_);
   map(kPageHeightPx, layout_.rows, row_lo_, row_hi_);
+  // Per cell, the last page column that reaches no cell after it.
+  cell_last_px_.assign(static_cast<std::size_t>(layout_.columns), -1);
+  for (int p = 0; p < kPageWidthPx; ++p)
+    cell_last_px_[static_cast<std::size_t>(column_hi_[static_cast<std::size_t>(p)])] = p;
+  for (std::size_t c = 1; c < cell_last_px_.size(); ++c)
+    cell_last_px_[c] = std::max(cell_last_px_[c], cell_last_px_[c - 1]);
 }
+
+namespace {
+
+// The pixels of one band of a page row that differ between now and was, one
+// bit a pixel (bit k: pixel k of the band).
+std::uint64_t BandDiffers(const std::uint8_t* now, const std::uint8_t* was) {
+  static_assert(pc::GraphicsAdapter::kBandWidthPx == 64);
+#if defined(__SSE2__)
+  std::uint64_t same = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * k));
+    same |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * k);
+  }
+  return ~same;
+#else
+  std::uint64_t bits = 0;
+  for (int k = 0; k < 8; ++k) {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, now + 8 * k, 8);
+    std::memcpy(&b, was + 8 * k, 8);
+    std::uint64_t x = a ^ b;
+    // A byte that differs becomes its low bit, the eight low bits one byte.
+    x |= x >> 4;
+    x |= x >> 2;
+    x |= x >> 1;
+    x &= 0x0101010101010101ull;
+    bits |= ((x * 0x0102040810204080ull) >> 56) << (8 * k);
+  }
+  return bits;
+#endif
+}
+
+// The bands of a page row drawn on after generation since (all without
+// drawn), compared: the pixels of each that differ ORed into differ (one
+// word a band), the bands that differ copied from now into was when take.
+// Returns the bands that differ.
+unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, const std::uint64_t* drawn, std::uint64_t since,
+                    std::uint64_t* differ, bool take) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  unsigned bands = (1u << kBands) - 1;
+  if (drawn != nullptr) {
+    bands = 0;
+    for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[b] > since) << b;
+  }
+  unsigned any = 0;
+  for (; bands != 0; bands &= bands - 1) {
+    const int b = std::countr_zero(bands), x0 = b * kBand;
+    const std::uint64_t d = BandDiffers(now + x0, was + x0);
+    if (d == 0) continue;
+    differ[b] |= d;
+    any |= 1u << b;
+    if (take) std::memcpy(was + x0, now + x0, kBand);
+  }
+  return any;
+}
+
+#if defined(OT_FRAME_AVX2)
+// The same with 32-byte compares, where the processor has them.
+__attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was,
+                                                        const std::uint64_t* drawn, std::uint64_t since,
+                                                        std::uint64_t* differ, bool take) {
+  constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
+  static_assert(kBands == 10);
+  unsigned bands = (1u << kBands) - 1;
+  if (drawn != nullptr) {
+    // Unsigned compares as signed ones, the top bits flipped.
+    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+    const __m256i after = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(since)), flip);
+    const __m256i g0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn)), flip);
+    const __m256i g4 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn + 4)), flip);
+    bands = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g0, after)))) |
+            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g4, after)))) << 4 |
+            static_cast<unsigned>(drawn[8] > since) << 8 | static_cast<unsigned>(drawn[9] > since) << 9;
+  }
+  unsigned any = 0;
+  for (; bands != 0; bands &= bands - 1) {
+    const int b = std::countr_zero(bands), x0 = b * kBand;
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0 + 32));
+    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0 + 32));
+    const std::uint64_t same =
+        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, c0)))) |
+        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, c1)))) << 32;
+    const std::uint64_t d = ~same;
+    if (d == 0) continue;
+    differ[b] |= d;
+    any |= 1u << b;
+    if (take) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0), a0);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0 + 32), a1);
+    }
+  }
+  return any;
+}
+#endif
+
+}  // namespace
 
 void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn,
                                      std::uint64_t since, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  constexpr int kWords = kPageWidthPx / 8, kBandWords = kBand / 8;
-  static_assert(kBand * kBands == kPageWidthPx && kBand % 8 == 0);
+  static_assert(kBand * kBands == kPageWidthPx && kBand == 64);
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  // Pixel rows that reach the same cell rows are one group: the
-  // differences of its rows gathered eight pixels a word, then each pixel
-  // that differs in any of them marks its cells in those rows.
-  std::array<std::uint64_t, kWords> differ{};
-  int words_lo = kWords, words_hi = -1;  // the words of differ set
+  // Pixel rows that reach the same cell rows are one group: the pixels
+  // that differ in any of its rows gathered a bit each, then each cell
+  // such a pixel reaches is marked in those rows.
+  std::array<std::uint64_t, kBands> differ{};
+  unsigned differ_bands = 0;  // the words of differ set
   auto mark = [&](int r0, int r1) {
-    for (int w = words_lo; w <= words_hi; ++w) {
-      std::uint64_t d = differ[static_cast<std::size_t>(w)];
-      differ[static_cast<std::size_t>(w)] = 0;
-      int last = -1;  // the last cell marked, for pixels of one cell
+    int last = -1;  // the last cell marked
+    for (; differ_bands != 0; differ_bands &= differ_bands - 1) {
+      const int b = std::countr_zero(differ_bands);
+      std::uint64_t d = differ[static_cast<std::size_t>(b)];
+      differ[static_cast<std::size_t>(b)] = 0;
       while (d != 0) {
-        const int k = std::countr_zero(d) / 8;
-        d &= ~(std::uint64_t{0xFF} << (8 * k));
-        const auto px = static_cast<std::size_t>(w * 8 + k);
+        // The pixels up to the last that reaches no cell after `last`
+        // mark nothing new.
+        if (last >= 0) {
+          const int skip = cell_last_px_[static_cast<std::size_t>(last)] + 1 - b * kBand;
+          if (skip >= kBand) break;
+          if (skip > 0) d &= ~std::uint64_t{0} << skip;
+          if (d == 0) break;
+        }
+        const auto px = static_cast<std::size_t>(b * kBand + std::countr_zero(d));
         const int c0 = std::max(column_lo_[px], last + 1), c1 = column_hi_[px];
-        for (int col = c0; col <= c1; ++col)
-          for (int r = r0; r <= r1; ++r)
-            changed_[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(col)] = 1;
+        for (int r = r0; r <= r1; ++r)
+          std::fill_n(changed_.data() + static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c0),
+                      c1 - c0 + 1, std::uint8_t{1});
         last = std::max(last, c1);
+        d &= d - 1;
       }
     }
-    words_lo = kWords;
-    words_hi = -1;
   };
+#if defined(OT_FRAME_AVX2)
+  static const auto compare = __builtin_cpu_supports("avx2") ? CompareRowAvx2 : CompareRow;
+#else
+  constexpr auto compare = CompareRow;
+#endif
   int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
   for (int y = 0; y < kPageHeightPx; ++y) {
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
     if (r0 != group_lo || r1 != group_hi) {
-      if (words_hi >= 0) mark(group_lo, group_hi);
+      if (differ_bands != 0) mark(group_lo, group_hi);
       group_lo = r0;
       group_hi = r1;
     }
     const std::uint8_t* now = page + y * kPageWidthPx;
     std::uint8_t* was = before + y * kPageWidthPx;
     // Bands not drawn on since are as they were.
-    unsigned bands = (1u << kBands) - 1;
-    if (drawn != nullptr) {
-      bands = 0;
-      for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
-    }
-    for (; bands != 0; bands &= bands - 1) {
-      const int b = std::countr_zero(bands), x0 = b * kBand;
-      std::uint64_t any = 0;
-      for (int w = b * kBandWords; w < (b + 1) * kBandWords; ++w) {
-        std::uint64_t a = 0, c = 0;
-        std::memcpy(&a, now + w * 8, 8);
-        std::memcpy(&c, was + w * 8, 8);
-        differ[static_cast<std::size_t>(w)] |= a ^ c;
-        any |= a ^ c;
-      }
-      if (any == 0) continue;
-      words_lo = std::min(words_lo, b * kBandWords);
-      words_hi = std::max(words_hi, (b + 1) * kBandWords - 1);
-      if (take) std::memcpy(was + x0, now + x0, kBand);
-    }
+    const std::uint64_t* drawn_row = drawn != nullptr ? drawn + y * kBands : nullptr;
+    differ_bands |= compare(now, was, drawn_row, since, differ.data(), take);
   }
-  if (words_hi >= 0) mark(group_lo, group_hi);
+  if (differ_bands != 0) mark(group_lo, group_hi);
 }
 
-std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
-                                                             const std::vector<std::size_t>& shown, bool full) const {
-  if (full) return shown;
+void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown,
+                                         bool full, std::vector<std::size_t>& near) {
+  near.clear();
+  if (full) {
+    near = shown;
+    return;
+  }
+  // The first and last changed cell of each row.
+  const auto columns = static_cast<std::size_t>(layout_.columns);
+  changed_lo_.assign(static_cast<std::size_t>(layout_.rows), layout_.columns);
+  changed_hi_.assign(static_cast<std::size_t>(layout_.rows), -1);
+  for (int r = 0; r < layout_.rows; ++r) {
+    const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
+    const std::uint8_t* end = row + columns;
+    const std::uint8_t* first = std::find_if(row, end, [](std::uint8_t v) { return v != 0; });
+    if (first == end) continue;
+    changed_lo_[static_cast<std::size_t>(r)] = static_cast<int>(first - row);
+    int last = layout_.columns - 1;
+    while (row[last] == 0) --last;
+    changed_hi_[static_cast<std::size_t>(r)] = last;
+  }
   // A run's glyph box, a page pixel wider on each side (the scaler looks
   // at the pixels beside a cell's), in cells, and one cell around.
-  std::vector<std::size_t> near;
   for (const std::size_t k : shown) {
     if (k >= runs.size()) continue;
     const pc::TextRun& run = runs[k];
@@ -159,11 +281,14 @@ std::vector<std::size_t> PagePresenter::RunsNearChangedCells(const std::vector<p
     const int r0 = std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - 1);
     const int r1 = std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + 1);
     bool hit = false;
-    for (int r = r0; r <= r1 && !hit; ++r)
-      for (int c = c0; c <= c1 && !hit; ++c) hit = changed_[static_cast<std::size_t>(r * layout_.columns + c)] != 0;
+    for (int r = r0; r <= r1 && !hit; ++r) {
+      const auto ri = static_cast<std::size_t>(r);
+      if (changed_hi_[ri] < c0 || changed_lo_[ri] > c1) continue;
+      for (int c = std::max(c0, changed_lo_[ri]); c <= std::min(c1, changed_hi_[ri]) && !hit; ++c)
+        hit = changed_[ri * columns + static_cast<std::size_t>(c)] != 0;
+    }
     if (hit) near.push_back(k);
   }
-  return near;
 }
 
 void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int area_rows) {
@@ -267,12 +392,16 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
       MarkChangedCells(pixels.data(), sent_.data(), drawn, sent_generation_, take);
       // Where a character was and is no more, the image shows again.
       if (!text.symbol.empty() && sent_text_.symbol.size() == text.symbol.size()) {
-        for (int r = 0; r < layout_.rows; ++r)
+        const auto span = static_cast<std::size_t>(layout_.columns);
+        for (int r = 0; r < layout_.rows; ++r) {
+          const auto row = static_cast<std::size_t>(r * area_columns + layout_.column);
+          if (std::memcmp(&text.symbol[row], &sent_text_.symbol[row], span * sizeof(char32_t)) == 0) continue;
           for (int c = layout_.column; c < layout_.column + layout_.columns; ++c) {
             const std::size_t i = static_cast<std::size_t>(r * area_columns + c);
             if (sent_text_.symbol[i] != 0 && text.symbol[i] != sent_text_.symbol[i])
               changed_[static_cast<std::size_t>(r * layout_.columns + c - layout_.column)] = 1;
           }
+        }
       }
     }
     if (take) {
@@ -282,8 +411,9 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
     }
     // Sixel sends the changed cells of each row; kitty replaces the image
     // of each changed row, iTerm2 of each band of changed rows.
-    last_rects_ = ChangedRects(output_ != GraphicsOutput::Sixel);
-    std::vector<std::size_t> erased;
+    ChangedRects(output_ != GraphicsOutput::Sixel, last_rects_);
+    std::vector<std::size_t>& erased = erased_;
+    erased.clear();
     if (overlay) {
       // Every cell encoded counts as changed here: a run's glyphs must go
       // wherever the image is sent again.
@@ -291,7 +421,7 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
         for (int r = rect.row0; r < rect.row1; ++r)
           std::fill_n(&changed_[static_cast<std::size_t>(r * layout_.columns + rect.column0)],
                       rect.column1 - rect.column0, std::uint8_t{1});
-      erased = RunsNearChangedCells(*runs, text.shown, full);
+      RunsNearChangedCells(*runs, text.shown, full, erased);
       EraseGlyphs(page_, *runs, erased);
     }
     PresentImage(surface, full, area_columns, area_rows);
@@ -393,20 +523,25 @@ void PagePresenter::PresentSymbols(const pc::GraphicsAdapter& graphics, Graphics
   std::swap(sent_text_, next_text_);
 }
 
-std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
+void PagePresenter::ChangedRects(bool rows_whole, std::vector<CellRect>& done) {
   // Per cell row the spans of changed cells (runs closer than a few cells
   // are one span: the cells between cost less than another image); then
   // spans of rows one after another whose ends lie within a cell or two
   // are one rectangle.
   constexpr int kJoinGap = 6, kNearEdge = 2;
   const auto columns = static_cast<std::size_t>(layout_.columns);
-  std::vector<CellRect> open, done, spans, still;
+  std::vector<CellRect>&open = rects_open_, &spans = rects_spans_, &still = rects_still_;
+  open.clear();
+  done.clear();
   for (int r = 0; r < layout_.rows; ++r) {
     spans.clear();
     const std::uint8_t* row = &changed_[static_cast<std::size_t>(r) * columns];
     for (int c = 0; c < layout_.columns;) {
       if (!row[c]) {
-        ++c;
+        // Unchanged cells eight at a time.
+        std::uint64_t eight = 0;
+        if (c + 8 <= layout_.columns) std::memcpy(&eight, row + c, 8);
+        c += c + 8 <= layout_.columns && eight == 0 ? 8 : 1;
         continue;
       }
       int end = c + 1;
@@ -436,7 +571,6 @@ std::vector<CellRect> PagePresenter::ChangedRects(bool rows_whole) const {
   std::sort(done.begin(), done.end(), [](const CellRect& x, const CellRect& y) {
     return std::tie(x.row0, x.column0) < std::tie(y.row0, y.column0);
   });
-  return done;
 }
 
 int PagePresenter::Paper(int r, int c) const {
@@ -445,18 +579,28 @@ int PagePresenter::Paper(int r, int c) const {
   // Most cells are of one colour.
   const std::uint8_t* cell =
       &picture_[static_cast<std::size_t>(y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0)];
-  std::array<std::uint8_t, 64> plain;
-  plain.fill(cell[0]);
-  bool one = cell_w <= static_cast<int>(plain.size());
-  for (int y = 0; y < cell_h && one; ++y)
-    one = std::memcmp(cell + y * width, plain.data(), static_cast<std::size_t>(cell_w)) == 0;
+  const std::uint64_t plain = std::uint64_t{cell[0]} * 0x0101010101010101ull;
+  bool one = cell_w <= 64;
+  for (int y = 0; y < cell_h && one; ++y) {
+    const std::uint8_t* row = cell + static_cast<std::ptrdiff_t>(y) * width;
+    int x = 0;
+    for (; x + 8 <= cell_w && one; x += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, row + x, 8);
+      one = eight == plain;
+    }
+    for (; x < cell_w && one; ++x) one = row[x] == cell[0];
+  }
   if (one) return cell[0] & 15;
+  // Counted in four tallies, so that pixels of one colour one after
+  // another do not wait for each other.
+  std::array<std::array<int, 16>, 4> tally{};
+  for (int y = 0; y < cell_h; ++y) {
+    const std::uint8_t* row = cell + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < cell_w; ++x) ++tally[static_cast<std::size_t>(x & 3)][row[x] & 15];
+  }
   std::array<int, 16> count{};
-  for (int y = 0; y < cell_h; ++y)
-    for (int x = 0; x < cell_w; ++x)
-      ++count[picture_[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(width) +
-                       static_cast<std::size_t>(x0 + x)] &
-              15];
+  for (std::size_t k = 0; k < 16; ++k) count[k] = tally[0][k] + tally[1][k] + tally[2][k] + tally[3][k];
   return static_cast<int>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
@@ -465,16 +609,17 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   // text changed get their characters again, after the images, with the
   // cursor and colours saved and restored around them (the screen library
   // keeps its own idea of both).
-  std::vector<bool> row_due(static_cast<std::size_t>(layout_.rows), full);
+  std::vector<std::uint8_t>& row_due = row_due_;
+  row_due.assign(static_cast<std::size_t>(layout_.rows), full ? 1 : 0);
   for (const CellRect& rect : last_rects_)
-    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = true;
+    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = 1;
   const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
   for (int r = 0; r < layout_.rows && !text.symbol.empty(); ++r) {
     if (row_due[static_cast<std::size_t>(r)]) continue;
     const std::size_t i = static_cast<std::size_t>(r * area_columns), n = static_cast<std::size_t>(area_columns);
     if (!had || std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) != 0 ||
         std::memcmp(&text.colour[i], &sent_text_.colour[i], n) != 0)
-      row_due[static_cast<std::size_t>(r)] = true;
+      row_due[static_cast<std::size_t>(r)] = 1;
   }
   // The colour most of a cell of the picture has, kept until the cell is
   // scaled again (16: the cell lies outside the picture).
@@ -486,37 +631,59 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   };
   // A character shown now, or one shown before that is gone (under a kitty
   // image, which lies under the text, a blank takes its place).
+  const bool kitty = output_ == GraphicsOutput::Kitty;
+  const bool gone_shows = had && kitty;
   auto due = [&](std::size_t i) {
     const bool now = !text.symbol.empty() && text.symbol[i] != 0;
-    return now || (had && sent_text_.symbol[i] != 0 && output_ == GraphicsOutput::Kitty);
+    return now || (gone_shows && sent_text_.symbol[i] != 0);
+  };
+  // Whether none of the four cells from i is due.
+  auto none_of_four = [&](std::size_t i) {
+    std::array<std::uint64_t, 2> now{}, was{};
+    if (!text.symbol.empty()) std::memcpy(now.data(), &text.symbol[i], 4 * sizeof(char32_t));
+    if (gone_shows) std::memcpy(was.data(), &sent_text_.symbol[i], 4 * sizeof(char32_t));
+    return (now[0] | now[1] | was[0] | was[1]) == 0;
   };
   for (int r = 0; r < layout_.rows; ++r) {
     if (!row_due[static_cast<std::size_t>(r)]) continue;
     int c = 0;
     while (c < area_columns) {
-      if (!due(static_cast<std::size_t>(r * area_columns + c))) {
+      const auto at = static_cast<std::size_t>(r * area_columns + c);
+      if (c + 4 <= area_columns && none_of_four(at)) {
+        c += 4;
+        continue;
+      }
+      if (!due(at)) {
         ++c;
         continue;
       }
       const int start = c;
       int end = c;
       while (end < area_columns && due(static_cast<std::size_t>(r * area_columns + end))) ++end;
-      std::string bytes;
-      // Each character takes its colours (at most 24 bytes) and itself.
-      bytes.reserve(4 + static_cast<std::size_t>(end - start) * 28);
-      bytes +=
-          "\x1b"
-          "7";
-      for (; c < area_columns && due(static_cast<std::size_t>(r * area_columns + c)); ++c) {
+      // Each character takes its colours (at most 24 bytes) and itself (at
+      // most 4), written straight into the string.
+      std::string bytes(4 + static_cast<std::size_t>(end - start) * 28, '\0');
+      char* out = bytes.data();
+      *out++ = '\x1b';
+      *out++ = '7';
+      for (; c < end; ++c) {
         const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
         const bool here = !text.symbol.empty() && text.symbol[k] != 0;
         const std::size_t fg = here ? text.colour[k] & 15 : 16;
-        bytes += sgr_cell_[fg * 17 + (output_ == GraphicsOutput::Kitty ? 0 : paper(r, c))];
-        AppendUtf8(bytes, here ? text.symbol[k] : U' ');
+        const std::string& sgr = sgr_cell_[fg * 17 + (kitty ? 0 : paper(r, c))];
+        out = std::copy(sgr.begin(), sgr.end(), out);
+        const char32_t ch = here ? text.symbol[k] : U' ';
+        if (ch < 0x80) {
+          *out++ = static_cast<char>(ch);
+        } else {
+          utf8_.clear();
+          AppendUtf8(utf8_, ch);
+          out = std::copy(utf8_.begin(), utf8_.end(), out);
+        }
       }
-      bytes +=
-          "\x1b"
-          "8";
+      *out++ = '\x1b';
+      *out++ = '8';
+      bytes.resize(static_cast<std::size_t>(out - bytes.data()));
       surface.SendAfterUpdate(layout_.row + r, start, std::move(bytes));
     }
   }

@@ -71,17 +71,17 @@ class PagePresenter final : public GraphicsPresenter {
   // Encodes the rectangles of last_rects_.
   void PresentImage(GraphicsSurface& surface, bool full, int area_columns, int area_rows);
   // Of the runs shown as text, those whose glyphs lie in or beside a cell
-  // to encode (all on a full frame).
-  std::vector<std::size_t> RunsNearChangedCells(const std::vector<pc::TextRun>& runs,
-                                                const std::vector<std::size_t>& shown, bool full) const;
+  // to encode (all on a full frame), into near.
+  void RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown, bool full,
+                            std::vector<std::size_t>& near);
   // The page's text as characters over an image (rows of area_columns).
   void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
   // The colour most of a cell of the scaled picture has (row and column of
   // the picture's cells).
   int Paper(int r, int c) const;
-  // The changed cells as rectangles to encode, row by row; rows_whole: each
-  // changed row whole.
-  std::vector<CellRect> ChangedRects(bool rows_whole) const;
+  // The changed cells as rectangles to encode, row by row, into rects;
+  // rows_whole: each changed row whole.
+  void ChangedRects(bool rows_whole, std::vector<CellRect>& rects);
   void BlankArea(GraphicsSurface& surface, int area_columns, int area_rows);
   // Cells whose source pixels differ between page and before; drawn: the
   // adapter's DrawnGenerations where before is its page at generation
@@ -120,9 +120,15 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<std::uint8_t> changed_;       // per picture cell
   std::vector<int> column_lo_, column_hi_;  // per page column: the cells it reaches
   std::vector<int> row_lo_, row_hi_;        // per page row
+  std::vector<int> cell_last_px_;           // per cell: see MarkChangedCells
   PageScaler scaler_;
   std::vector<std::uint8_t> picture_;  // the scaled picture
   std::vector<CellRect> last_rects_;
+  std::vector<CellRect> rects_open_, rects_spans_, rects_still_;  // for ChangedRects
+  std::vector<int> changed_lo_, changed_hi_;                      // for RunsNearChangedCells
+  std::vector<std::size_t> erased_;                               // the runs whose glyphs are erased
+  std::vector<std::uint8_t> row_due_;                             // for SendText
+  std::string utf8_;                                              // for SendText
   // Per picture cell: Paper, kept from when the cell was last scaled.
   static constexpr std::uint8_t kPaperUnknown = 0xFF;
   std::vector<std::uint8_t> paper_;

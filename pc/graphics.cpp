@@ -1,8 +1,11 @@
 #include "pc/graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace pc {
 
@@ -721,8 +724,37 @@ int GraphicsAdapter::TextHeight(std::string_view /*text*/) const {
 
 // --- Text runs --------------------------------------------------------------
 
+namespace {
+
+// Per glyph row, a byte 0xFF for each pixel the row sets, the leftmost
+// pixel (bit 7) in the lowest byte, as eight pixels read from memory.
+constexpr std::array<std::uint64_t, 256> kGlyphRowBytes = [] {
+  std::array<std::uint64_t, 256> bytes{};
+  for (unsigned bits = 0; bits < 256; ++bits)
+    for (unsigned col = 0; col < 8; ++col)
+      if ((bits & (0x80u >> col)) != 0) bytes[bits] |= std::uint64_t{0xFF} << (8 * col);
+  return bytes;
+}();
+
+}  // namespace
+
 bool GraphicsAdapter::RunIntact(const TextRun& run, const std::vector<std::uint8_t>& page) {
   const int n = run.scale;
+  if (n == 1 && std::endian::native == std::endian::little) {
+    // Eight pixels at a time: each set pixel of a glyph row must be in the
+    // run's colour.
+    const std::uint64_t colour = std::uint64_t{run.colour} * 0x0101010101010101ull;
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      const Glyph8x8& g = run.chars[i].glyph;
+      const std::uint8_t* at = &page[static_cast<std::size_t>(run.top * kWidth + run.x + static_cast<int>(i) * 8)];
+      for (int row = 0; row < 8; ++row) {
+        std::uint64_t pixels = 0;
+        std::memcpy(&pixels, at + row * kWidth, 8);
+        if (((pixels ^ colour) & kGlyphRowBytes[g[static_cast<std::size_t>(row)]]) != 0) return false;
+      }
+    }
+    return true;
+  }
   for (std::size_t i = 0; i < run.chars.size(); ++i) {
     const Glyph8x8& g = run.chars[i].glyph;
     const int gx = run.x + static_cast<int>(i) * 8 * n;
@@ -778,7 +810,7 @@ void GraphicsAdapter::KeepRun(TextRun run) {
     std::erase_if(runs, [&](const KeptRun& r) { return !RunIntact(r.run, pages_[active_]); });
     if (runs.size() >= kPruneAt) runs.erase(runs.begin());
   }
-  runs.push_back({std::move(run)});
+  runs.push_back({std::move(run), ++last_run_id_});
   runs_changed_[static_cast<std::size_t>(active_)] = true;
 }
 
@@ -832,9 +864,27 @@ const std::vector<TextRun>& GraphicsAdapter::TextRuns(int page) const {
       k.checked = page_generation_[i];
     }
     if (!same) {
-      intact_runs_[i].clear();
-      for (const KeptRun& k : runs_[i])
-        if (k.intact) intact_runs_[i].push_back(k.run);
+      // Copied over the runs held before, whose characters' room serves
+      // again.
+      // Runs are never changed once kept: one already in its place stays.
+      auto& intact = intact_runs_[i];
+      auto& ids = intact_ids_[i];
+      std::size_t n = 0;
+      for (const KeptRun& k : runs_[i]) {
+        if (!k.intact) continue;
+        if (n < intact.size()) {
+          if (ids[n] != k.id) {
+            intact[n] = k.run;
+            ids[n] = k.id;
+          }
+        } else {
+          intact.push_back(k.run);
+          ids.push_back(k.id);
+        }
+        ++n;
+      }
+      intact.resize(n);
+      ids.resize(n);
     }
     runs_changed_[i] = false;
     intact_generation_[i] = page_generation_[i];

@@ -323,6 +323,7 @@ class GraphicsAdapter {
   // on since), and the intact ones as of a generation.
   struct KeptRun {
     TextRun run;
+    std::uint64_t id = 0;               // unique to the run kept
     mutable std::uint64_t checked = 0;  // the page generation looked at; 0: not yet
     mutable bool intact = false;
   };
@@ -330,6 +331,8 @@ class GraphicsAdapter {
   std::array<std::vector<PageRect>, kPages> fine_;   // see FineAreas
   mutable std::array<bool, kPages> runs_changed_{};  // kept or dropped since intact_runs_
   mutable std::array<std::vector<TextRun>, kPages> intact_runs_;
+  mutable std::array<std::vector<std::uint64_t>, kPages> intact_ids_;  // the KeptRun id of each
+  std::uint64_t last_run_id_ = 0;
   mutable std::array<std::uint64_t, kPages> intact_generation_{~0ull, ~0ull};
   std::vector<std::uint8_t> flood_seen_;
   std::vector<int> flood_stack_;

@@ -62,6 +62,53 @@ TEST_F(TextRuns, DrawingOverAGlyphRemovesItsRunOnly) {
   EXPECT_EQ(Runs(g, 0), "100,120 15 CD\n");
 }
 
+// Every pixel of a glyph's box at every place in a row of eight: an ink
+// pixel in another colour takes the run away, a paper pixel does not, and
+// the run is back once the pixel is as it was.
+TEST_F(TextRuns, EachInkPixelOfEachGlyphCountsAndNoOtherDoes) {
+  const std::string text = "My\xDB";  // the block: ink in every row and column
+  g.SetColor(1);
+  g.OutTextXY(203, 150, text);  // not on a multiple of eight
+  const std::string kept = "203,150 1 " + text + "\n";
+  ASSERT_EQ(Runs(g, 0), kept);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const pc::Glyph8x8& glyph = pc::BitmapFont8x8()[static_cast<unsigned char>(text[i])];
+    for (int row = 0; row < 8; ++row)
+      for (int col = 0; col < 8; ++col) {
+        const bool ink = (glyph[static_cast<std::size_t>(row)] & (0x80 >> col)) != 0;
+        const int x = 203 + static_cast<int>(i) * 8 + col, y = 150 + row;
+        g.PutPixel(x, y, 4);
+        EXPECT_EQ(Runs(g, 0), ink ? "" : kept) << text[i] << " row " << row << " column " << col;
+        g.PutPixel(x, y, ink ? 1 : 7);
+        ASSERT_EQ(Runs(g, 0), kept);
+      }
+  }
+}
+
+// The list of intact runs shrinks and grows again with other runs in it,
+// and a run drawn over and mended comes back in its place.
+TEST_F(TextRuns, TheIntactRunsFollowTheirRunsAsTheyComeAndGo) {
+  g.SetColor(15);
+  g.OutTextXY(10, 10, "first line");
+  g.OutTextXY(10, 30, "second");
+  const std::string both = "10,10 15 first line\n10,30 15 second\n";
+  ASSERT_EQ(Runs(g, 0), both);
+  const pc::Glyph8x8& f = pc::BitmapFont8x8()['f'];
+  int col = 0;
+  while ((f[3] & (0x80 >> col)) == 0) ++col;
+  g.PutPixel(10 + col, 13, 4);
+  EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
+  g.PutPixel(10 + col, 13, 15);
+  EXPECT_EQ(Runs(g, 0), both) << "mended";
+  g.SetColor(4);
+  g.Line(0, 13, 639, 13);  // through the first line's glyphs
+  EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
+  g.SetColor(14);
+  g.OutTextXY(300, 200, "x");
+  g.OutTextXY(300, 220, "a longer third");
+  EXPECT_EQ(Runs(g, 0), "10,30 15 second\n300,200 14 x\n300,220 14 a longer third\n");
+}
+
 TEST_F(TextRuns, TextDrawnAgainInThePanelsColourErasesAndShowsNothing) {
   g.SetColor(15);
   g.OutTextXY(40, 40, "Learn about e");
