@@ -270,16 +270,10 @@ void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, c
     while (row[last] == 0) --last;
     changed_hi_[static_cast<std::size_t>(r)] = last;
   }
-  // A run's glyph box, a page pixel wider on each side (the scaler looks
-  // at the pixels beside a cell's), in cells, and one cell around.
   for (const std::size_t k : shown) {
     if (k >= runs.size()) continue;
-    const pc::TextRun& run = runs[k];
-    const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
-    const int c0 = std::max(0, column_lo_[px(run.x - 1, kPageWidthPx)] - 1);
-    const int c1 = std::min(layout_.columns - 1, column_hi_[px(run.x + run.Width(), kPageWidthPx)] + 1);
-    const int r0 = std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - 1);
-    const int r1 = std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + 1);
+    const CellRect box = RunCells(runs[k], 1);
+    const int c0 = box.column0, c1 = box.column1 - 1, r0 = box.row0, r1 = box.row1 - 1;
     bool hit = false;
     for (int r = r0; r <= r1 && !hit; ++r) {
       const auto ri = static_cast<std::size_t>(r);
@@ -289,6 +283,86 @@ void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, c
     }
     if (hit) near.push_back(k);
   }
+}
+
+CellRect PagePresenter::RunCells(const pc::TextRun& run, int around) const {
+  const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
+  return {std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - around),
+          std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + around) + 1,
+          std::max(0, column_lo_[px(run.x - 1, kPageWidthPx)] - around),
+          std::min(layout_.columns - 1, column_hi_[px(run.x + run.Width(), kPageWidthPx)] + around) + 1};
+}
+
+void PagePresenter::NoteShownRuns(const std::vector<pc::TextRun>& runs, const std::vector<std::uint64_t>& ids,
+                                  const std::vector<std::size_t>& shown, bool mark) {
+  // The cells of each glyph row's ink, and of a page pixel beside it (the
+  // scaler looks there too): the image differs there with and without the
+  // run's glyphs. Of a run in the place of another, only the characters
+  // that differ.
+  const auto same_char = [](const pc::TextRunChar& u, const pc::TextRunChar& v) {
+    return u.glyph == v.glyph && u.code == v.code && u.unicode == v.unicode;
+  };
+  auto touch = [&](const pc::TextRun& run, const pc::TextRun* other) {
+    const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
+    const int n = run.scale;
+    for (std::size_t i = 0; i < run.chars.size(); ++i) {
+      if (other != nullptr && same_char(run.chars[i], other->chars[i])) continue;
+      const pc::Glyph8x8& g = run.chars[i].glyph;
+      const int gx = run.x + static_cast<int>(i) * 8 * n;
+      for (int row = 0; row < 8; ++row) {
+        const unsigned bits = g[static_cast<std::size_t>(row)];
+        if (bits == 0) continue;
+        const int x0 = gx + std::countl_zero(static_cast<std::uint8_t>(bits)) * n;
+        const int x1 = gx + (8 - std::countr_zero(static_cast<std::uint8_t>(bits))) * n - 1;
+        const int y0 = run.top + row * n, y1 = y0 + n - 1;
+        const int c0 = column_lo_[px(x0 - 1, kPageWidthPx)], c1 = column_hi_[px(x1 + 1, kPageWidthPx)];
+        for (int r = row_lo_[px(y0 - 1, kPageHeightPx)]; r <= row_hi_[px(y1 + 1, kPageHeightPx)]; ++r)
+          std::fill_n(&changed_[static_cast<std::size_t>(r * layout_.columns + c0)], c1 - c0 + 1, std::uint8_t{1});
+      }
+    }
+  };
+  // The runs shown now by id; a run shown before too is the one kept then.
+  shown_order_.clear();
+  for (const std::size_t k : shown)
+    if (k < runs.size() && k < ids.size()) shown_order_.push_back({ids[k], k});
+  std::sort(shown_order_.begin(), shown_order_.end());
+  std::vector<ShownRun>& now = next_shown_runs_;
+  now.clear();
+  started_.clear();
+  stopped_.clear();
+  std::size_t j = 0;
+  for (const auto& [id, k] : shown_order_) {
+    while (j < shown_runs_.size() && shown_runs_[j].id < id) stopped_.push_back(j++);
+    if (j < shown_runs_.size() && shown_runs_[j].id == id) {
+      now.push_back(std::move(shown_runs_[j++]));
+    } else {
+      started_.push_back(now.size());
+      now.push_back({id, runs[k]});
+    }
+  }
+  while (j < shown_runs_.size()) stopped_.push_back(j++);
+  // Of the others, one that took the place of one gone (a label drawn
+  // again) differs from it only where their characters do.
+  for (const std::size_t n : started_) {
+    const pc::TextRun& p = now[n].run;
+    const pc::TextRun* q = nullptr;
+    for (std::size_t& o : stopped_) {
+      const pc::TextRun& r = shown_runs_[o].run;
+      if (o != kNoRun && r.x == p.x && r.top == p.top && r.scale == p.scale && r.colour == p.colour &&
+          r.chars.size() == p.chars.size()) {
+        q = &r;
+        o = kNoRun;
+        break;
+      }
+    }
+    if (mark) {
+      touch(p, q);
+      if (q != nullptr) touch(*q, &p);
+    }
+  }
+  for (const std::size_t o : stopped_)
+    if (mark && o != kNoRun) touch(shown_runs_[o].run, nullptr);
+  shown_runs_.swap(now);
 }
 
 void PagePresenter::BlankArea(GraphicsSurface& surface, int area_columns, int area_rows) {
@@ -403,6 +477,15 @@ void PagePresenter::Present(const pc::Machine& machine, GraphicsSurface& surface
           }
         }
       }
+    }
+    // A run shown as characters is left out of the image, and one shown no
+    // more is drawn in it again: the whole glyph box of a run that starts
+    // or stops showing is encoded again, not only the cells of its
+    // characters.
+    if (overlay) {
+      NoteShownRuns(*runs, graphics->TextRunIds(visual), text.shown, !full);
+    } else {
+      shown_runs_.clear();
     }
     if (take) {
       page_.swap(sent_);

@@ -74,6 +74,14 @@ class PagePresenter final : public GraphicsPresenter {
   // to encode (all on a full frame), into near.
   void RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown, bool full,
                             std::vector<std::size_t>& near);
+  // The cells a run's glyph box reaches, a page pixel wider on each side
+  // (the scaler looks at the pixels beside a cell's), and `around` cells
+  // more on each side.
+  CellRect RunCells(const pc::TextRun& run, int around) const;
+  // Keeps the runs shown as text now; with mark, marks the cells of the
+  // glyphs of those that started or stopped showing since the last frame.
+  void NoteShownRuns(const std::vector<pc::TextRun>& runs, const std::vector<std::uint64_t>& ids,
+                     const std::vector<std::size_t>& shown, bool mark);
   // The page's text as characters over an image (rows of area_columns).
   void SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns);
   // The colour most of a cell of the scaled picture has (row and column of
@@ -126,9 +134,18 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<CellRect> last_rects_;
   std::vector<CellRect> rects_open_, rects_spans_, rects_still_;  // for ChangedRects
   std::vector<int> changed_lo_, changed_hi_;                      // for RunsNearChangedCells
-  std::vector<std::size_t> erased_;                               // the runs whose glyphs are erased
-  std::vector<std::uint8_t> row_due_;                             // for SendText
-  std::string utf8_;                                              // for SendText
+  // The runs shown as text, by the adapter's id; see NoteShownRuns.
+  struct ShownRun {
+    std::uint64_t id;
+    pc::TextRun run;
+  };
+  std::vector<ShownRun> shown_runs_, next_shown_runs_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> shown_order_;  // (id, run) shown now
+  static constexpr std::size_t kNoRun = ~std::size_t{0};
+  std::vector<std::size_t> started_, stopped_;  // in next_shown_runs_, shown_runs_
+  std::vector<std::size_t> erased_;             // the runs whose glyphs are erased
+  std::vector<std::uint8_t> row_due_;           // for SendText
+  std::string utf8_;                            // for SendText
   // Per picture cell: Paper, kept from when the cell was last scaled.
   static constexpr std::uint8_t kPaperUnknown = 0xFF;
   std::vector<std::uint8_t> paper_;

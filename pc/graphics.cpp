@@ -892,6 +892,11 @@ const std::vector<TextRun>& GraphicsAdapter::TextRuns(int page) const {
   return intact_runs_[i];
 }
 
+const std::vector<std::uint64_t>& GraphicsAdapter::TextRunIds(int page) const {
+  TextRuns(page);
+  return intact_ids_[static_cast<std::size_t>(page & 1)];
+}
+
 void GraphicsAdapter::DrawBitmapText(int left, int top, std::string_view text, const Clip& clip) {
   const auto& font = BitmapFont8x8();
   const int n = char_size_;

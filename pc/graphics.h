@@ -244,6 +244,9 @@ class GraphicsAdapter {
   // colour of what lies around it) removes its run. Characters that the
   // viewport cut are not kept.
   const std::vector<TextRun>& TextRuns(int page) const;
+  // An id for each of those runs, in their order: a run keeps its id while
+  // it is kept (also while drawn over and mended), and no other run has it.
+  const std::vector<std::uint64_t>& TextRunIds(int page) const;
   // Marks a rectangle of the active page (viewport coordinates, as drawing
   // takes them; cut to the viewport) as fine line work, a map's coasts say,
   // that a presenter showing the page as symbols draws in dots. Clearing

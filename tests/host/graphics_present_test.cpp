@@ -5,6 +5,7 @@
 #include <sixel.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -605,4 +606,49 @@ TEST_F(Lesson, SymbolsDrawAFineAreaInDots) {
     }
   EXPECT_GT(dots, dots_before + 20) << "the ellipse in dots";
   EXPECT_EQ(outside_changed, 0);
+}
+
+TEST_F(Lesson, ARunDrawnOverShowsItsGlyphsWholeAndOneMendedShowsAsTextAgain) {
+  // A glyph box may reach into the cell row below or above its
+  // characters' row: when a dot drawn over a glyph's ink ends the run's
+  // showing as characters, the whole box is drawn in the image again, as
+  // when the dot is taken away and the run shows as characters again.
+  for (const Case& c : kOutputs) {
+    if (c.answer.empty() || c.columns > 100) continue;  // images smaller than the page
+    SCOPED_TRACE(c.name);
+    Terminal live;
+    live.answer = c.answer;
+    live.columns = c.columns;
+    live.rows = c.rows;
+    live.cell_w = c.cell_w;
+    live.cell_h = c.cell_h;
+    host::PagePresenter presenter({});
+    Figure(0.5);
+    presenter.Present(machine, live);
+    const std::vector<pc::TextRun> runs = g.TextRuns(1);
+    ASSERT_FALSE(runs.empty());
+    for (const pc::TextRun& run : runs) {
+      // In each glyph row, the first ink pixel of the run.
+      for (int row = 0; row < 8; ++row) {
+        int x = -1;
+        for (std::size_t i = 0; i < run.chars.size() && x < 0; ++i) {
+          const unsigned bits = run.chars[i].glyph[static_cast<std::size_t>(row)];
+          if (bits != 0) x = run.x + static_cast<int>(i) * 8 + std::countl_zero(static_cast<std::uint8_t>(bits));
+        }
+        if (x < 0) continue;
+        const int y = run.top + row;
+        for (const int colour : {run.colour ^ 1, int{run.colour}}) {
+          g.PutPixel(x, y, colour);
+          presenter.Present(machine, live);
+          Terminal fresh = live;
+          fresh.cells.assign(fresh.cells.size(), Terminal::Cell{});
+          fresh.pixels.assign(fresh.pixels.size(), 255);
+          host::PagePresenter full({});
+          full.Present(machine, fresh);
+          EXPECT_EQ(Difference(live, fresh), "") << "dot " << (colour == run.colour ? "taken from" : "drawn into")
+                                                 << " the run at " << run.x << "," << run.top << ", glyph row " << row;
+        }
+      }
+    }
+  }
 }

@@ -1,6 +1,7 @@
 // The 8 x 8 text runs the adapter keeps beside its pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,10 +97,15 @@ TEST_F(TextRuns, TheIntactRunsFollowTheirRunsAsTheyComeAndGo) {
   const pc::Glyph8x8& f = pc::BitmapFont8x8()['f'];
   int col = 0;
   while ((f[3] & (0x80 >> col)) == 0) ++col;
+  const std::vector<std::uint64_t> ids = g.TextRunIds(0);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]);
   g.PutPixel(10 + col, 13, 4);
   EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
+  EXPECT_EQ(g.TextRunIds(0), std::vector<std::uint64_t>{ids[1]});
   g.PutPixel(10 + col, 13, 15);
   EXPECT_EQ(Runs(g, 0), both) << "mended";
+  EXPECT_EQ(g.TextRunIds(0), ids) << "a mended run keeps its id";
   g.SetColor(4);
   g.Line(0, 13, 639, 13);  // through the first line's glyphs
   EXPECT_EQ(Runs(g, 0), "10,30 15 second\n");
@@ -107,6 +113,11 @@ TEST_F(TextRuns, TheIntactRunsFollowTheirRunsAsTheyComeAndGo) {
   g.OutTextXY(300, 200, "x");
   g.OutTextXY(300, 220, "a longer third");
   EXPECT_EQ(Runs(g, 0), "10,30 15 second\n300,200 14 x\n300,220 14 a longer third\n");
+  const std::vector<std::uint64_t> now = g.TextRunIds(0);
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0], ids[1]);
+  for (const std::uint64_t id : {now[1], now[2]}) EXPECT_TRUE(id != ids[0] && id != ids[1]) << "new runs, new ids";
+  EXPECT_NE(now[1], now[2]);
 }
 
 TEST_F(TextRuns, TextDrawnAgainInThePanelsColourErasesAndShowsNothing) {
