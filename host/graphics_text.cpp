@@ -240,6 +240,27 @@ struct TextPlacer::Resume {
 
 namespace {
 
+// Where each non-blank character of the placed lines went: a line's runs
+// sit in it where they are on the page, a character apart at most.
+void CollectChars(const std::vector<pc::TextRun>& all_runs, const std::vector<Line>& lines,
+                  const std::vector<PlacementProgress::Placed>& placed, int columns, std::vector<PlacedChar>& chars) {
+  chars.clear();
+  std::size_t count = 0;
+  for (const PlacementProgress::Placed& p : placed) count += lines[p.line].run.chars.size();
+  chars.reserve(count);
+  for (const PlacementProgress::Placed& p : placed) {
+    const Line& line = lines[p.line];
+    const std::size_t base =
+        static_cast<std::size_t>(p.row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(p.first);
+    for (const std::size_t m : line.members) {
+      const pc::TextRun& run = all_runs[m];
+      const auto at = base + static_cast<std::size_t>((run.x - line.run.x) / (8 * run.scale));
+      for (std::size_t i = 0; i < run.chars.size(); ++i)
+        if (!BlankGlyph(run.chars[i].glyph)) chars.push_back({at + i, m, i});
+    }
+  }
+}
+
 // PlaceTextRuns; with `chars`, also where each non-blank character went;
 // with `resume`, going on from the last placement's progress where it can.
 // The placement goes into `out`, its storage used again.
@@ -545,24 +566,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       }
     }
   }
-  if (chars != nullptr) {
-    // A line's runs sit in it where they are on the page, a character
-    // apart at most.
-    std::size_t count = 0;
-    for (const Placed& p : placed) count += lines[p.line].run.chars.size();
-    chars->reserve(count);
-    for (const Placed& p : placed) {
-      const Line& line = lines[p.line];
-      const std::size_t base =
-          static_cast<std::size_t>(p.row) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(p.first);
-      for (const std::size_t m : line.members) {
-        const pc::TextRun& run = all_runs[m];
-        const auto at = base + static_cast<std::size_t>((run.x - line.run.x) / (8 * run.scale));
-        for (std::size_t i = 0; i < run.chars.size(); ++i)
-          if (!BlankGlyph(run.chars[i].glyph)) chars->push_back({at + i, m, i});
-      }
-    }
-  }
+  if (chars != nullptr) CollectChars(all_runs, lines, placed, columns, *chars);
   if (resume != nullptr) {
     resume->spare = std::move(resume->lines);
     resume->lines = std::move(lines);
@@ -636,12 +640,18 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
   const bool same_places = columns == columns_ && rows == rows_ && picture == picture_ && SamePlaces(runs, runs_);
   if (same_places && SameRuns(runs, runs_)) return placement_;
   if (same_places && OnlyCharactersChanged(runs)) {
+    // Where the characters went, worked out once for each placement.
+    if (!placed_known_) {
+      CollectChars(runs_, resume_->lines, resume_->work.placed, columns_, placed_);
+      placed_known_ = true;
+    }
     for (const PlacedChar& c : placed_) placement_.symbol[c.cell] = RunCharacter(runs[c.run].chars[c.index]);
     runs_ = runs;
     return placement_;
   }
   if (!resume_) resume_ = std::make_unique<Resume>();
-  host::Place(runs, columns, rows, picture, &placed_, resume_.get(), placement_);
+  host::Place(runs, columns, rows, picture, nullptr, resume_.get(), placement_);
+  placed_known_ = false;
   best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;
   columns_ = columns;

@@ -76,7 +76,8 @@ class TextPlacer {
   PictureSpan picture_;
   TextPlacement placement_;
   std::vector<PlacedChar> placed_;  // the non-blank characters placed
-  std::vector<int> best_rows_;      // per group of pixel rows of runs_
+  bool placed_known_ = false;
+  std::vector<int> best_rows_;  // per group of pixel rows of runs_
   bool best_rows_known_ = false;
   std::vector<int> new_best_rows_, weight_;
   std::vector<std::array<int, 10>> groups_;  // top, scale, pixels per glyph row
