@@ -376,6 +376,46 @@ void GatherAcross32(const GatherJob& job, Each each) {
   }
 }
 
+OT_TARGET("avx2") inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Down's choice between two rows, thirty-two pixels at a time: dst[x] for
+// x < w (at least 32), the last thirty-two overlapping those before.
+OT_TARGET("avx2")
+inline void DownTwo32At(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                        const std::uint8_t* after, std::uint8_t* dst, __m256i strong_a, __m256i strong_b,
+                        __m256i heaviest_a) {
+  const __m256i a = Load32(top), b = Load32(bottom);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
+    return;
+  }
+  const __m256i u = Load32(before), v = Load32(after);
+  const __m256i thin_a =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), strong_a);
+  const __m256i thin_b =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), strong_b);
+  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
+                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(b, a, take_a));
+}
+
+OT_TARGET("avx2")
+void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+               const std::uint8_t* after, std::uint8_t* dst, int w, bool strong_top, bool strong_bottom,
+               bool heaviest_top) {
+  const __m256i strong_a = _mm256_set1_epi8(strong_top ? -1 : 0), strong_b = _mm256_set1_epi8(strong_bottom ? -1 : 0);
+  const __m256i heaviest_a = _mm256_set1_epi8(heaviest_top ? -1 : 0);
+  int x = 0;
+  for (; x + 32 <= w; x += 32)
+    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  if (x < w) {
+    x = w - 32;
+    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  }
+}
+
 }  // namespace
 #endif
 
@@ -683,13 +723,25 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     std::uint8_t* dst = out + k * out_stride;
     const std::uint8_t* top = row_at(first);
     const int heaviest = y_.heaviest[k];
-    std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
-    // Where only the heaviest counts, it is the choice.
-    if (count == 1 || y_.strong[k] == 1u << heaviest) continue;
+    const std::uint32_t strong = y_.strong[k];
     const std::uint8_t* before = row_at(first - 1);
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(row_stride);
-    const std::uint32_t strong = y_.strong[k];
+    // Two rows that both count, with AVX2 or sixteen pixels a row or more,
+    // are written whole below.
+    const bool two = count == 2 && strong == 3u;
+#if defined(OT_SCALE_GATHER)
+    if (two && path_ == Path::Gather32 && w >= 32) {
+      DownTwo32(top, top + step, before, after, dst, w, true, true, heaviest == 0);
+      continue;
+    }
+#endif
+#if defined(__SSE2__)
+    if (!two || w < 16)
+#endif
+      std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
+    // Where only the heaviest counts, it is the choice.
+    if (count == 1 || strong == 1u << heaviest) continue;
     if (count == 2) {
       // Two rows: Pick for eight pixels at once where they differ.
       const std::uint8_t* bottom = top + step;
@@ -706,7 +758,10 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       const auto sixteen = [&](int at) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) return;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), a);
+          return;
+        }
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
         const __m128i thin_a = _mm_and_si128(strong_a, _mm_and_si128(differs(a, u), differs(a, v)));
