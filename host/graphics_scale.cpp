@@ -221,7 +221,7 @@ constexpr std::uint8_t kByEach = 0xFF;
 // `width`; tail holds pixels tail_at to width - 1 and the last again after
 // them (for the windows that reach past the row); same maps a pixel's low
 // four bits to the colour it shows. Output pixels [ox0, ox1) of groups g0
-// to g1 go to dst[ox] (and up to 16 bytes beyond).
+// to g1 go to dst[ox] (and up to 32 bytes either side).
 struct GatherJob {
   const std::uint8_t *src, *tail;
   int tail_at, width;
@@ -290,15 +290,7 @@ void GatherAcross16(const GatherJob& job, Each each) {
       const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32 + k % 2 * 16;
       v = count == 0 ? Choose16<0>(a, b, rows) : count == 1 ? Choose16<1>(a, b, rows) : Choose16<2>(a, b, rows);
     }
-    if (o >= job.ox0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(job.dst + o), v);
-    } else {
-      // The first group begins before the columns: only its part in them.
-      alignas(16) std::uint8_t part[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(part), v);
-      std::memcpy(job.dst + job.ox0, part + (job.ox0 - o),
-                  static_cast<std::size_t>(std::min(o + 16, job.ox1) - job.ox0));
-    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(job.dst + o), v);
   }
 }
 
@@ -361,14 +353,7 @@ void GatherAcross32(const GatherJob& job, Each each) {
         const int count = std::max(each0 ? 0 : c0, each1 ? 0 : c1);
         v = count == 0 ? Choose32<0>(a, b, rows) : count == 1 ? Choose32<1>(a, b, rows) : Choose32<2>(a, b, rows);
       }
-      if (o >= job.ox0 && o + 32 <= job.ox1 + 16) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.dst + o), v);
-      } else {
-        alignas(32) std::uint8_t part[32];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(part), v);
-        const int from = std::max(o, job.ox0), to = std::min(o + 32, job.ox1);
-        std::memcpy(job.dst + from, part + (from - o), static_cast<std::size_t>(to - from));
-      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.dst + o), v);
     }
     // A group chosen pixel by pixel replaces its half.
     if (each0) each(std::max(o, job.ox0), std::min(o + 16, job.ox1));
@@ -556,6 +541,7 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
   // read 32.
   shown_row_.resize(static_cast<std::size_t>(plan.row1 - plan.row0 + 1) + 32);
   plan.segments.clear();
+  if (path_ != Path::Edges) return;  // only the edges path copies the runs
   for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
     const Segment& seg = x_.segments[k];
     if (seg.out >= ox1) break;
@@ -643,9 +629,12 @@ void PageScaler::GatherRow(const std::uint8_t* src, const Shown& shown, const Co
   };
 #if defined(OT_SCALE_GATHER)
   static_assert(kCandidates == kCandidateRows && kMaskRows == kRows && kFallback == kByEach);
-  const int width = x_.from, tail_at = std::max(0, width - 32);
-  std::memcpy(tail_, src + tail_at, static_cast<std::size_t>(width - tail_at));
-  std::memset(tail_ + (width - tail_at), src[width - 1], sizeof tail_ - static_cast<std::size_t>(width - tail_at));
+  const int width = x_.from, tail_at = std::max(0, width - 32), g0 = plan.ox0 / 16, g1 = (plan.ox1 - 1) / 16;
+  if (groups_.source[static_cast<std::size_t>(g1 | 1)] + 32 > width) {
+    // A window reaches past the row.
+    std::memcpy(tail_, src + tail_at, static_cast<std::size_t>(width - tail_at));
+    std::memset(tail_ + (width - tail_at), src[width - 1], sizeof tail_ - static_cast<std::size_t>(width - tail_at));
+  }
   const GatherJob job{src,
                       tail_,
                       tail_at,
@@ -654,8 +643,8 @@ void PageScaler::GatherRow(const std::uint8_t* src, const Shown& shown, const Co
                       groups_.source.data(),
                       groups_.candidates.data(),
                       groups_.Pair(0),
-                      plan.ox0 / 16,
-                      (plan.ox1 - 1) / 16,
+                      g0,
+                      g1,
                       plan.ox0,
                       plan.ox1,
                       dst};
@@ -848,22 +837,23 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   const int sy0 = std::max(0, y_.first[yo0] - 1);
   const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
   // With spare bytes for the rows read sixteen at a time.
-  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w) + 16);
+  // Rows with 32 spare bytes either side, for the groups written whole.
+  const std::size_t row_stride = static_cast<std::size_t>(w) + 64;
+  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * row_stride);
   PlanColumns(ox0, ox1, plan_);
   const auto span = static_cast<std::size_t>(plan_.xm1 - plan_.xm0 + 1);
   const Shown shown(same);
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * row_stride + 32] - ox0;
     // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(src + plan_.xm0, src - stride_px + plan_.xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      std::memcpy(dst + ox0, dst + ox0 - row_stride, static_cast<std::size_t>(w));
       continue;
     }
     AcrossRow(src, shown, plan_, dst);
   }
-  Down(rows_.data(), static_cast<std::size_t>(w), sy0, oy0, oy1, w, out.data() + ox0,
-       static_cast<std::size_t>(out_width_px));
+  Down(rows_.data() + 32, row_stride, sy0, oy0, oy1, w, out.data() + ox0, static_cast<std::size_t>(out_width_px));
 }
 
 }  // namespace host

@@ -27,7 +27,8 @@ class PageScaler {
   // the quickest the processor has; Gather chooses for sixteen output
   // pixels at once from the source pixels each reaches (SSSE3, or
   // thirty-two with AVX2); Edges chooses pixel by pixel where the source
-  // row has an edge.
+  // row has an edge. Gather32 also chooses between two rows down
+  // thirty-two pixels at a time.
   enum class Path { Best, Gather32, Gather16, Edges };
   // Scales by `path` from now on; false (nothing changed) where the
   // processor lacks it.
@@ -108,19 +109,20 @@ class PageScaler {
   class Shown;
   // Output columns [ox0, ox1) of a row scaled across: the source columns
   // they reach (xs0 to xs1), with one beyond each end (xm0 to xm1), and the
-  // runs of consecutive picks cut to them.
-  // The source columns shown first are row0 to row1.
+  // runs of consecutive picks cut to them; row0 to row1 are the source
+  // columns put in the colours they show (for the groups, their windows).
   struct Columns {
     int ox0 = 0, ox1 = -1, xs0 = 0, xs1 = 0, xm0 = 0, xm1 = 0, row0 = 0, row1 = 0;
     std::vector<Segment> segments;
   };
   void PlanColumns(int ox0, int ox1, Columns& plan);
   // Source row src (src[x]: pixel x) scaled across into dst[ox] for the
-  // plan's columns, and up to 16 bytes beyond them.
+  // plan's columns, and up to 32 bytes either side of them.
   void AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
   // The same by the groups.
   void GatherRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
-  // Output pixels [o0, o1) one by one.
+  // Output pixels [o0, o1) across one by one, from the row in the colours
+  // it shows (row[x]: pixel x).
   void PickEach(const std::uint8_t* row, int o0, int o1, std::uint8_t* dst) const;
   // Output rows [oy0, oy1), w pixels from out + oy * out_stride, from the
   // rows scaled across: source row sy from rows + (sy - row0) * row_stride.
