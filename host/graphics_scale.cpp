@@ -9,6 +9,14 @@
 #include <emmintrin.h>
 #endif
 
+// The gathering paths, compiled for SSSE3 and AVX2 whatever the build's
+// own target and chosen at run time (GCC and clang).
+#if defined(__GNUC__) && defined(__x86_64__)
+#define OT_SCALE_GATHER 1
+#include <immintrin.h>
+#define OT_TARGET(isa) __attribute__((target(isa)))
+#endif
+
 namespace host {
 
 void PageScaler::Prepare(Axis& axis, int from, int to) {
@@ -81,6 +89,64 @@ void PageScaler::Prepare(Axis& axis, int from, int to) {
   }
 }
 
+void PageScaler::PrepareGroups() {
+  Groups& groups = groups_;
+  if (groups.from == x_.from && groups.to == x_.to) return;
+  groups.from = x_.from;
+  groups.to = x_.to;
+  const int to = x_.to;
+  // An even number of groups, for the pairs.
+  const std::size_t n = (static_cast<std::size_t>(to) + 31) / 32 * 2;
+  groups.source.assign(n, 0);
+  groups.last.assign(n, 0);
+  groups.candidates.assign(n, 0);
+  groups.masks.assign(n / 2 * kMaskRows * 32 + 32, 0x80);
+  groups.offset = (32 - reinterpret_cast<std::uintptr_t>(groups.masks.data()) % 32) % 32;
+  for (std::size_t g = 0; g < n; ++g) {
+    std::uint8_t* const pair = groups.masks.data() + groups.offset + g / 2 * kMaskRows * 32 + g % 2 * 16;
+    for (int c = 0; c < kCandidates; ++c) std::memset(pair + (2 * (3 + kCandidates) + c) * 32, 0, 16);
+    const int o0 = static_cast<int>(g) * 16, o1 = std::min(to, o0 + 16);
+    if (o0 >= to) {
+      // Past the picture: its pair's vector gathers zeros.
+      groups.source[g] = groups.source[g - 1];
+      groups.last[g] = groups.last[g - 1];
+      continue;
+    }
+    const int source = x_.runs[static_cast<std::size_t>(o0)].before;
+    const int last = x_.runs[static_cast<std::size_t>(o1 - 1)].after;
+    groups.source[g] = source;
+    groups.last[g] = last;
+    const bool fits = last - source < 32;
+    // Row `row` of lane l gathers source pixel x.
+    const auto put = [&](int row, int l, int x) {
+      const int i = x - source;
+      if (!fits) return;
+      pair[2 * row * 32 + l] = static_cast<std::uint8_t>(i < 16 ? i : 0x80);
+      pair[(2 * row + 1) * 32 + l] = static_cast<std::uint8_t>(i >= 16 ? i - 16 : 0x80);
+    };
+    int most = 0;
+    for (int o = o0; o < o1; ++o) {
+      const Axis::Run& run = x_.runs[static_cast<std::size_t>(o)];
+      const int l = o - o0;
+      put(0, l, run.first + run.heaviest);
+      put(1, l, run.before);
+      put(2, l, run.after);
+      // The pixels of the run that count besides the heaviest, in order.
+      int c = 0;
+      for (int k = 0; k < run.count; ++k) {
+        if (k == run.heaviest || !(run.strong >> k & 1u)) continue;
+        if (c < kCandidates) {
+          put(3 + c, l, run.first + k);
+          pair[(2 * (3 + kCandidates) + c) * 32 + l] = 0xFF;
+        }
+        ++c;
+      }
+      most = std::max(most, c);
+    }
+    groups.candidates[g] = fits && most <= kCandidates ? static_cast<std::uint8_t>(most) : kFallback;
+  }
+}
+
 bool PageScaler::SizesFit(int width_px, int height_px, int out_width_px, int out_height_px) {
   // The overlaps above fit their words for pictures up to 16 million pixels
   // a side; a run is at most 32 source pixels (a 32-fold reduction).
@@ -142,6 +208,202 @@ inline std::uint32_t EdgesOf16(const std::uint8_t* p) {
 
 }  // namespace
 
+#if defined(OT_SCALE_GATHER)
+namespace {
+
+// As PageScaler's: the rows of shuffle masks a pair of groups has, where
+// the candidates start, and the mark of a group chosen pixel by pixel.
+constexpr int kCandidateRows = 2;
+constexpr int kRows = 2 * (3 + kCandidateRows) + kCandidateRows;
+constexpr std::uint8_t kByEach = 0xFF;
+
+// One source row across by the groups: src[x] is source pixel x of
+// `width`; tail holds pixels tail_at to width - 1 and the last again after
+// them (for the windows that reach past the row); same maps a pixel's low
+// four bits to the colour it shows. Output pixels [ox0, ox1) of groups g0
+// to g1 go to dst[ox] (and up to 32 bytes either side).
+struct GatherJob {
+  const std::uint8_t *src, *tail;
+  int tail_at, width;
+  const std::uint8_t* same;
+  const int* source;
+  const std::uint8_t *candidates, *masks;
+  int g0, g1, ox0, ox1;
+  std::uint8_t* dst;
+  const std::uint8_t* Window(int at) const { return at + 32 <= width ? src + at : tail + (at - tail_at); }
+};
+
+OT_TARGET("ssse3") inline __m128i Mask16(const std::uint8_t* rows, int row) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(rows + row * 32));
+}
+
+// The source pixels a pair of mask rows picks from the window a, b.
+OT_TARGET("ssse3") inline __m128i Gather16(__m128i a, __m128i b, const std::uint8_t* rows, int row) {
+  return _mm_or_si128(_mm_shuffle_epi8(a, Mask16(rows, 2 * row)), _mm_shuffle_epi8(b, Mask16(rows, 2 * row + 1)));
+}
+
+// The choice of sixteen output pixels from their window: a candidate that
+// counts and whose colour the run's neighbours lack, the heaviest first,
+// else the heaviest (as Pick).
+template <int kCount>
+OT_TARGET("ssse3")
+inline __m128i Choose16(__m128i a, __m128i b, const std::uint8_t* rows) {
+  const __m128i pick = Gather16(a, b, rows, 0);
+  if constexpr (kCount == 0) {
+    return pick;
+  } else {
+    const __m128i before = Gather16(a, b, rows, 1), after = Gather16(a, b, rows, 2);
+    __m128i chosen = pick;
+    for (int c = kCount - 1; c >= 0; --c) {
+      const __m128i v = Gather16(a, b, rows, 3 + c);
+      const __m128i thin = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, before), _mm_cmpeq_epi8(v, after)),
+                                            Mask16(rows, 2 * (3 + kCandidateRows) + c));
+      chosen = _mm_or_si128(_mm_and_si128(thin, v), _mm_andnot_si128(thin, chosen));
+    }
+    const __m128i plain = _mm_or_si128(_mm_cmpeq_epi8(pick, before), _mm_cmpeq_epi8(pick, after));
+    return _mm_or_si128(_mm_and_si128(plain, chosen), _mm_andnot_si128(plain, pick));
+  }
+}
+
+// Sixteen pixels from p in the colours they show.
+OT_TARGET("ssse3") inline __m128i Shown16(const std::uint8_t* p, __m128i same) {
+  return _mm_shuffle_epi8(same, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(15)));
+}
+
+template <typename Each>
+OT_TARGET("ssse3")
+void GatherAcross16(const GatherJob& job, Each each) {
+  const __m128i same = _mm_loadu_si128(reinterpret_cast<const __m128i*>(job.same));
+  for (int g = job.g0; g <= job.g1; ++g) {
+    const int o = 16 * g;
+    const auto k = static_cast<std::size_t>(g);
+    const int count = job.candidates[k];
+    if (count == kByEach) {
+      each(std::max(o, job.ox0), std::min(o + 16, job.ox1));
+      continue;
+    }
+    const std::uint8_t* const w = job.Window(job.source[k]);
+    const __m128i a = Shown16(w, same), b = Shown16(w + 16, same);
+    // A window of one colour (most of a page) shows it.
+    __m128i v = _mm_shuffle_epi8(a, _mm_setzero_si128());
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v), _mm_cmpeq_epi8(b, v))) != 0xFFFF) {
+      const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32 + k % 2 * 16;
+      v = count == 0 ? Choose16<0>(a, b, rows) : count == 1 ? Choose16<1>(a, b, rows) : Choose16<2>(a, b, rows);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(job.dst + o), v);
+  }
+}
+
+OT_TARGET("avx2") inline __m256i Mask32(const std::uint8_t* rows, int row) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(rows + row * 32));
+}
+
+OT_TARGET("avx2") inline __m256i Gather32(__m256i a, __m256i b, const std::uint8_t* rows, int row) {
+  return _mm256_or_si256(_mm256_shuffle_epi8(a, Mask32(rows, 2 * row)),
+                         _mm256_shuffle_epi8(b, Mask32(rows, 2 * row + 1)));
+}
+
+// Choose16 for a pair of groups, one in each half.
+template <int kCount>
+OT_TARGET("avx2")
+inline __m256i Choose32(__m256i a, __m256i b, const std::uint8_t* rows) {
+  const __m256i pick = Gather32(a, b, rows, 0);
+  if constexpr (kCount == 0) {
+    return pick;
+  } else {
+    const __m256i before = Gather32(a, b, rows, 1), after = Gather32(a, b, rows, 2);
+    __m256i chosen = pick;
+    for (int c = kCount - 1; c >= 0; --c) {
+      const __m256i v = Gather32(a, b, rows, 3 + c);
+      const __m256i thin =
+          _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, before), _mm256_cmpeq_epi8(v, after)),
+                              Mask32(rows, 2 * (3 + kCandidateRows) + c));
+      chosen = _mm256_blendv_epi8(chosen, v, thin);
+    }
+    const __m256i plain = _mm256_or_si256(_mm256_cmpeq_epi8(pick, before), _mm256_cmpeq_epi8(pick, after));
+    return _mm256_blendv_epi8(pick, chosen, plain);
+  }
+}
+
+// Sixteen pixels from p and sixteen from q in the colours they show.
+OT_TARGET("avx2") inline __m256i Shown32(const std::uint8_t* p, const std::uint8_t* q, __m256i same) {
+  const __m256i v =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
+  return _mm256_shuffle_epi8(same, _mm256_and_si256(v, _mm256_set1_epi8(15)));
+}
+
+// The same a pair of groups at a time.
+template <typename Each>
+OT_TARGET("avx2")
+void GatherAcross32(const GatherJob& job, Each each) {
+  const __m256i same = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.same)));
+  for (int g = job.g0 & ~1; g <= job.g1; g += 2) {
+    const int o = 16 * g;
+    const auto k = static_cast<std::size_t>(g);
+    const int c0 = job.candidates[k], c1 = job.candidates[k + 1];
+    const bool each0 = c0 == kByEach, each1 = c1 == kByEach;
+    if (!each0 || !each1) {
+      const std::uint8_t *const w0 = job.Window(job.source[k]), *const w1 = job.Window(job.source[k + 1]);
+      const __m256i a = Shown32(w0, w1, same), b = Shown32(w0 + 16, w1 + 16, same);
+      // Windows of one colour show it.
+      __m256i v = _mm256_shuffle_epi8(a, _mm256_setzero_si256());
+      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v), _mm256_cmpeq_epi8(b, v))) != -1) {
+        const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32;
+        const int count = std::max(each0 ? 0 : c0, each1 ? 0 : c1);
+        v = count == 0 ? Choose32<0>(a, b, rows) : count == 1 ? Choose32<1>(a, b, rows) : Choose32<2>(a, b, rows);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.dst + o), v);
+    }
+    // A group chosen pixel by pixel replaces its half.
+    if (each0) each(std::max(o, job.ox0), std::min(o + 16, job.ox1));
+    if (each1) each(std::max(o + 16, job.ox0), std::min(o + 32, job.ox1));
+  }
+}
+
+OT_TARGET("avx2") inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Down's choice between two rows, thirty-two pixels at a time: dst[x] for
+// x < w (at least 32), the last thirty-two overlapping those before.
+OT_TARGET("avx2")
+inline void DownTwo32At(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                        const std::uint8_t* after, std::uint8_t* dst, __m256i strong_a, __m256i strong_b,
+                        __m256i heaviest_a) {
+  const __m256i a = Load32(top), b = Load32(bottom);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
+    return;
+  }
+  const __m256i u = Load32(before), v = Load32(after);
+  const __m256i thin_a =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), strong_a);
+  const __m256i thin_b =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), strong_b);
+  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
+                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(b, a, take_a));
+}
+
+OT_TARGET("avx2")
+void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+               const std::uint8_t* after, std::uint8_t* dst, int w, bool strong_top, bool strong_bottom,
+               bool heaviest_top) {
+  const __m256i strong_a = _mm256_set1_epi8(strong_top ? -1 : 0), strong_b = _mm256_set1_epi8(strong_bottom ? -1 : 0);
+  const __m256i heaviest_a = _mm256_set1_epi8(heaviest_top ? -1 : 0);
+  int x = 0;
+  for (; x + 32 <= w; x += 32)
+    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  if (x < w) {
+    x = w - 32;
+    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  }
+}
+
+}  // namespace
+#endif
+
 // Palette indices in the colours they show: each through `same`, the few
 // registers that show another's colour eight at a time.
 class PageScaler::Shown {
@@ -151,6 +413,7 @@ class PageScaler::Shown {
       if (same[i] != i) moved_[moved_count_++] = static_cast<std::uint8_t>(i);
   }
   std::uint8_t Byte(std::uint8_t v) const { return same_[v & 15]; }
+  const std::array<std::uint8_t, 16>& same() const { return same_; }
   // Eight indices, the first in the lowest byte.
   std::uint64_t Word(std::uint64_t v) const {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
@@ -266,9 +529,19 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
                       x_.first[static_cast<std::size_t>(ox1 - 1)] + x_.count[static_cast<std::size_t>(ox1 - 1)] - 1);
   plan.xm0 = std::max(0, plan.xs0 - 1);
   plan.xm1 = std::min(width_px - 1, plan.xs1 + 1);
-  // With spare bytes for the runs copied sixteen at a time.
-  shown_row_.resize(static_cast<std::size_t>(plan.xm1 - plan.xm0 + 1) + 16);
+  plan.row0 = plan.xm0;
+  plan.row1 = plan.xm1;
+  if (path_ != Path::Edges) {
+    // The windows of the groups, from that of the pair's first.
+    const auto g0 = static_cast<std::size_t>(ox0 / 16 & ~1), g1 = static_cast<std::size_t>((ox1 - 1) / 16);
+    plan.row0 = std::min(plan.row0, groups_.source[g0]);
+    plan.row1 = std::max(plan.row1, groups_.last[g1]);
+  }
+  // With spare bytes for the runs copied sixteen at a time and the windows
+  // read 32.
+  shown_row_.resize(static_cast<std::size_t>(plan.row1 - plan.row0 + 1) + 32);
   plan.segments.clear();
+  if (path_ != Path::Edges) return;  // only the edges path copies the runs
   for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
     const Segment& seg = x_.segments[k];
     if (seg.out >= ox1) break;
@@ -279,11 +552,16 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
 
 void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
   const int xm0 = plan.xm0, xm1 = plan.xm1, xs0 = plan.xs0, xs1 = plan.xs1, ox0 = plan.ox0, ox1 = plan.ox1;
-  std::uint8_t* const row = shown_row_.data() - xm0;  // row[x]: source pixel x as it shows
+  if (path_ != Path::Edges) {
+    GatherRow(src, shown, plan, dst);
+    return;
+  }
+  std::uint8_t* const row = shown_row_.data() - plan.row0;  // row[x]: source pixel x as it shows
+  // The row's pixels in the colours they show, once.
+  shown.Copy(row + plan.row0, src + plan.row0, plan.row1 - plan.row0 + 1);
   // Each output pixel first shows the source pixel covering most of it;
   // only those whose run of source pixels holds an edge between two
-  // colours need a choice. The row's pixels in the colours they show, once.
-  shown.Copy(row + xm0, src + xm0, xm1 - xm0 + 1);
+  // colours need a choice.
   for (const Segment& seg : plan.segments) {
 #if defined(__SSE2__)
     if (seg.length <= 16) {
@@ -329,6 +607,96 @@ void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Co
       choose(x);
 }
 
+void PageScaler::PickEach(const std::uint8_t* row, int o0, int o1, std::uint8_t* dst) const {
+  for (int o = o0; o < o1; ++o) {
+    const Axis::Run& run = x_.runs[static_cast<std::size_t>(o)];
+    dst[o] = run.strong == 1u << run.heaviest
+                 ? row[run.first + run.heaviest]
+                 : Pick(row + run.first, 1, run.count, row[run.before], row[run.after], run.strong, run.heaviest);
+  }
+}
+
+void PageScaler::GatherRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
+  // The groups chosen pixel by pixel (few, if any) read the row in the
+  // colours it shows, made when one needs it.
+  std::uint8_t* const row = shown_row_.data() - plan.row0;
+  bool shown_made = false;
+  const auto each = [&](int o0, int o1) {
+    if (o0 >= o1) return;
+    if (!shown_made) shown.Copy(row + plan.row0, src + plan.row0, plan.row1 - plan.row0 + 1);
+    shown_made = true;
+    PickEach(row, o0, o1, dst);
+  };
+#if defined(OT_SCALE_GATHER)
+  static_assert(kCandidates == kCandidateRows && kMaskRows == kRows && kFallback == kByEach);
+  const int width = x_.from, tail_at = std::max(0, width - 32), g0 = plan.ox0 / 16, g1 = (plan.ox1 - 1) / 16;
+  if (groups_.source[static_cast<std::size_t>(g1 | 1)] + 32 > width) {
+    // A window reaches past the row.
+    std::memcpy(tail_, src + tail_at, static_cast<std::size_t>(width - tail_at));
+    std::memset(tail_ + (width - tail_at), src[width - 1], sizeof tail_ - static_cast<std::size_t>(width - tail_at));
+  }
+  const GatherJob job{src,
+                      tail_,
+                      tail_at,
+                      width,
+                      shown.same().data(),
+                      groups_.source.data(),
+                      groups_.candidates.data(),
+                      groups_.Pair(0),
+                      g0,
+                      g1,
+                      plan.ox0,
+                      plan.ox1,
+                      dst};
+  if (path_ == Path::Gather32) {
+    GatherAcross32(job, each);
+    return;
+  }
+  GatherAcross16(job, each);
+#else
+  each(plan.ox0, plan.ox1);
+#endif
+}
+
+namespace {
+
+bool Supports(PageScaler::Path path) {
+  switch (path) {
+    case PageScaler::Path::Best:
+    case PageScaler::Path::Edges:
+      return true;
+#if defined(OT_SCALE_GATHER)
+    case PageScaler::Path::Gather16:
+      return __builtin_cpu_supports("ssse3");
+    case PageScaler::Path::Gather32:
+      return __builtin_cpu_supports("avx2");
+#else
+    case PageScaler::Path::Gather16:
+    case PageScaler::Path::Gather32:
+      return false;
+#endif
+  }
+  return false;
+}
+
+// The quickest path this processor has, found once.
+PageScaler::Path Quickest() {
+  static const PageScaler::Path quickest = [] {
+    for (const auto path : {PageScaler::Path::Gather32, PageScaler::Path::Gather16})
+      if (Supports(path)) return path;
+    return PageScaler::Path::Edges;
+  }();
+  return quickest;
+}
+
+}  // namespace
+
+bool PageScaler::UsePath(Path path) {
+  if (!Supports(path)) return false;
+  path_ = path == Path::Best ? Quickest() : path;
+  return true;
+}
+
 void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0, int oy0, int oy1, int w,
                       std::uint8_t* out, std::size_t out_stride) const {
   // Each output row from the scaled source rows; where the rows of its run
@@ -344,13 +712,25 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     std::uint8_t* dst = out + k * out_stride;
     const std::uint8_t* top = row_at(first);
     const int heaviest = y_.heaviest[k];
-    std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
-    // Where only the heaviest counts, it is the choice.
-    if (count == 1 || y_.strong[k] == 1u << heaviest) continue;
+    const std::uint32_t strong = y_.strong[k];
     const std::uint8_t* before = row_at(first - 1);
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(row_stride);
-    const std::uint32_t strong = y_.strong[k];
+    // Two rows that both count, with AVX2 or sixteen pixels a row or more,
+    // are written whole below.
+    const bool two = count == 2 && strong == 3u;
+#if defined(OT_SCALE_GATHER)
+    if (two && path_ == Path::Gather32 && w >= 32) {
+      DownTwo32(top, top + step, before, after, dst, w, true, true, heaviest == 0);
+      continue;
+    }
+#endif
+#if defined(__SSE2__)
+    if (!two || w < 16)
+#endif
+      std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
+    // Where only the heaviest counts, it is the choice.
+    if (count == 1 || strong == 1u << heaviest) continue;
     if (count == 2) {
       // Two rows: Pick for eight pixels at once where they differ.
       const std::uint8_t* bottom = top + step;
@@ -367,7 +747,10 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       const auto sixteen = [&](int at) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) return;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), a);
+          return;
+        }
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + at));
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + at));
         const __m128i thin_a = _mm_and_si128(strong_a, _mm_and_si128(differs(a, u), differs(a, v)));
@@ -434,6 +817,8 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
                                  int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out,
                                  CellRect cells) {
   if (!Begin(width_px, height_px, stride_px, out_width_px, out_height_px, cell_width_px, cell_height_px, out)) return;
+  if (path_ == Path::Best) path_ = Quickest();
+  if (path_ != Path::Edges) PrepareGroups();
   const int cell_columns = (out_width_px + cell_width_px - 1) / cell_width_px;
   const int cell_rows = (out_height_px + cell_height_px - 1) / cell_height_px;
   if (cells.Empty()) cells = {0, cell_rows, 0, cell_columns};
@@ -452,22 +837,23 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   const int sy0 = std::max(0, y_.first[yo0] - 1);
   const int sy1 = std::min(height_px - 1, y_.first[yo1] + y_.count[yo1]);
   // With spare bytes for the rows read sixteen at a time.
-  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * static_cast<std::size_t>(w) + 16);
+  // Rows with 32 spare bytes either side, for the groups written whole.
+  const std::size_t row_stride = static_cast<std::size_t>(w) + 64;
+  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * row_stride);
   PlanColumns(ox0, ox1, plan_);
   const auto span = static_cast<std::size_t>(plan_.xm1 - plan_.xm0 + 1);
   const Shown shown(same);
   for (int sy = sy0; sy <= sy1; ++sy) {
     const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * static_cast<std::size_t>(w)] - ox0;
+    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * row_stride + 32] - ox0;
     // A row like the one above it (most rows of a page) scales the same.
     if (sy > sy0 && std::memcmp(src + plan_.xm0, src - stride_px + plan_.xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - w, static_cast<std::size_t>(w));
+      std::memcpy(dst + ox0, dst + ox0 - row_stride, static_cast<std::size_t>(w));
       continue;
     }
     AcrossRow(src, shown, plan_, dst);
   }
-  Down(rows_.data(), static_cast<std::size_t>(w), sy0, oy0, oy1, w, out.data() + ox0,
-       static_cast<std::size_t>(out_width_px));
+  Down(rows_.data() + 32, row_stride, sy0, oy0, oy1, w, out.data() + ox0, static_cast<std::size_t>(out_width_px));
 }
 
 }  // namespace host

@@ -23,6 +23,16 @@ void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n);
 
 class PageScaler {
  public:
+  // The ways a row is scaled across, all giving the same picture: Best is
+  // the quickest the processor has; Gather chooses for sixteen output
+  // pixels at once from the source pixels each reaches (SSSE3, or
+  // thirty-two with AVX2); Edges chooses pixel by pixel where the source
+  // row has an edge. Gather32 also chooses between two rows down
+  // thirty-two pixels at a time.
+  enum class Path { Best, Gather32, Gather16, Edges };
+  // Scales by `path` from now on; false (nothing changed) where the
+  // processor lacks it.
+  bool UsePath(Path path);
   // indices: height rows of width pixels, stride_px apart; same: as from
   // SameColours. out is resized to out_width_px x out_height_px and only
   // the cells of `cells` (cell_width_px x cell_height_px pixels each) are
@@ -67,6 +77,30 @@ class PageScaler {
     std::vector<std::size_t> segment_of;
   };
   static void Prepare(Axis& axis, int from, int to);
+  // Per group of sixteen output pixels across (pixels 16 g to 16 g + 15):
+  // the first and last source pixel its choices read (source to last),
+  // and how many other pixels of its run an output pixel may choose
+  // instead of the heaviest (kFallback where a window of 32 source pixels
+  // from `source` does not hold them all, or there are more than
+  // kCandidates).
+  static constexpr std::uint8_t kFallback = 0xFF;
+  static constexpr int kCandidates = 2;
+  // Shuffle masks that gather from the window: the pick (the heaviest),
+  // the pixels just before and after the run, and the candidates, each as
+  // two rows (from the window's first and second sixteen pixels); then the
+  // candidates' strength (0xFF where the candidate counts). The groups go
+  // in pairs: each row holds the sixteen bytes of the even group, then
+  // those of the odd one.
+  static constexpr int kMaskRows = 2 * (3 + kCandidates) + kCandidates;
+  struct Groups {
+    int from = -1, to = -1;
+    std::vector<int> source, last;
+    std::vector<std::uint8_t> candidates;
+    std::vector<std::uint8_t> masks;  // kMaskRows * 32 bytes a pair, aligned
+    std::size_t offset = 0;           // of the first pair in `masks`
+    const std::uint8_t* Pair(std::size_t g) const { return masks.data() + offset + g / 2 * kMaskRows * 32; }
+  };
+  void PrepareGroups();
   // Checks the sizes and prepares the maps; false (out cleared) where they
   // do not fit.
   bool Begin(int width_px, int height_px, int stride_px, int out_width_px, int out_height_px, int cell_width_px,
@@ -75,23 +109,32 @@ class PageScaler {
   class Shown;
   // Output columns [ox0, ox1) of a row scaled across: the source columns
   // they reach (xs0 to xs1), with one beyond each end (xm0 to xm1), and the
-  // runs of consecutive picks cut to them.
+  // runs of consecutive picks cut to them; row0 to row1 are the source
+  // columns put in the colours they show (for the groups, their windows).
   struct Columns {
-    int ox0 = 0, ox1 = -1, xs0 = 0, xs1 = 0, xm0 = 0, xm1 = 0;
+    int ox0 = 0, ox1 = -1, xs0 = 0, xs1 = 0, xm0 = 0, xm1 = 0, row0 = 0, row1 = 0;
     std::vector<Segment> segments;
   };
   void PlanColumns(int ox0, int ox1, Columns& plan);
   // Source row src (src[x]: pixel x) scaled across into dst[ox] for the
-  // plan's columns, and up to 16 bytes beyond them.
+  // plan's columns, and up to 32 bytes either side of them.
   void AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
+  // The same by the groups.
+  void GatherRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
+  // Output pixels [o0, o1) across one by one, from the row in the colours
+  // it shows (row[x]: pixel x).
+  void PickEach(const std::uint8_t* row, int o0, int o1, std::uint8_t* dst) const;
   // Output rows [oy0, oy1), w pixels from out + oy * out_stride, from the
   // rows scaled across: source row sy from rows + (sy - row0) * row_stride.
   void Down(const std::uint8_t* rows, std::size_t row_stride, int row0, int oy0, int oy1, int w, std::uint8_t* out,
             std::size_t out_stride) const;
   Axis x_, y_;
+  Groups groups_;
+  Path path_ = Path::Best;
   std::vector<std::uint8_t> rows_;       // source rows scaled across
   Columns plan_;                         // the columns being scaled
   std::vector<std::uint8_t> shown_row_;  // a source row in the colours it shows
+  std::uint8_t tail_[64] = {};           // the end of a source row, for the windows past it
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/graphics.h"
@@ -244,6 +245,9 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
     }
   }
   for (int k = 0; k < 3000; ++k) page.at(static_cast<int>(next() % kW), static_cast<int>(next() % kH)) = 15;
+  // And a band of noise at the foot, where runs choose among many colours.
+  for (int y = kH - 40; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) page.at(x, y) = static_cast<std::uint8_t>(next() >> 12 & 15);
   auto registers = pc::kDefaultPalette;
   registers[0] = registers[7];  // two registers of one colour
   const auto same = host::SameColours(host::PaletteColours(registers));
@@ -253,8 +257,13 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
                             {"sixel 8x16 cells at 80x25", 512, 384, 8, 16},
                             {"symbols 80x25", 640, 200, 8, 8},
                             {"quarter", 160, 88, 8, 8},
-                            {"upscaled 160x50", 1440, 900, 9, 18}};
+                            {"upscaled 160x50", 1440, 900, 9, 18},
+                            // Runs of two and three pixels (a few choosing
+                            // among three), some too wide to gather at once.
+                            {"two to one", 340, 250, 5, 10},
+                            {"over two to one", 300, 160, 6, 10}};
   for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
     std::vector<std::uint8_t> across(static_cast<std::size_t>(t.width) * kH);
     for (int y = 0; y < kH; ++y)
       for (int o = 0; o < t.width; ++o)
@@ -265,17 +274,23 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
       for (int o = 0; o < t.height; ++o)
         want[static_cast<std::size_t>(o * t.width + x)] =
             ChooseOf(o, kH, t.height, [&](int i) { return across[static_cast<std::size_t>(i * t.width + x)]; });
-    host::PageScaler scaler;
-    std::vector<std::uint8_t> whole, by_cells;
-    scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, whole);
-    EXPECT_EQ(whole, want) << t.name;
-    // Cell by cell in rectangles of a few cells, as the presenter asks.
-    const int columns = (t.width + t.cell_w - 1) / t.cell_w, rows = (t.height + t.cell_h - 1) / t.cell_h;
-    for (int r = 0; r < rows; r += 2)
-      for (int c = 0; c < columns; c += 3)
-        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_cells,
-                               host::CellRect{r, std::min(rows, r + 2), c, std::min(columns, c + 3)});
-    EXPECT_EQ(by_cells, want) << t.name << " cell by cell";
+    // By every path the processor has.
+    using Path = host::PageScaler::Path;
+    for (const auto& [path, path_name] : {std::pair{Path::Best, "best"}, std::pair{Path::Gather32, "gather 32"},
+                                          std::pair{Path::Gather16, "gather 16"}, std::pair{Path::Edges, "edges"}}) {
+      host::PageScaler scaler;
+      if (!scaler.UsePath(path)) continue;
+      std::vector<std::uint8_t> whole, by_cells;
+      scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, whole);
+      EXPECT_EQ(whole, want) << path_name;
+      // Cell by cell in rectangles of a few cells, as the presenter asks.
+      const int columns = (t.width + t.cell_w - 1) / t.cell_w, rows = (t.height + t.cell_h - 1) / t.cell_h;
+      for (int r = 0; r < rows; r += 2)
+        for (int c = 0; c < columns; c += 3)
+          scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_cells,
+                                 host::CellRect{r, std::min(rows, r + 2), c, std::min(columns, c + 3)});
+      EXPECT_EQ(by_cells, want) << path_name << " cell by cell";
+    }
   }
 }
 
