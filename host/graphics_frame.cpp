@@ -347,8 +347,9 @@ void PagePresenter::NoteShownRuns(const std::vector<pc::TextRun>& runs, const st
     const pc::TextRun& p = now[n].run;
     const pc::TextRun* q = nullptr;
     for (std::size_t& o : stopped_) {
+      if (o == kNoRun) continue;  // taken by another
       const pc::TextRun& r = shown_runs_[o].run;
-      if (o != kNoRun && r.x == p.x && r.top == p.top && r.scale == p.scale && r.colour == p.colour &&
+      if (r.x == p.x && r.top == p.top && r.scale == p.scale && r.colour == p.colour &&
           r.chars.size() == p.chars.size()) {
         q = &r;
         o = kNoRun;
