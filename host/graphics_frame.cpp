@@ -299,14 +299,11 @@ void PagePresenter::NoteShownRuns(const std::vector<pc::TextRun>& runs, const st
   // scaler looks there too): the image differs there with and without the
   // run's glyphs. Of a run in the place of another, only the characters
   // that differ.
-  const auto same_char = [](const pc::TextRunChar& u, const pc::TextRunChar& v) {
-    return u.glyph == v.glyph && u.code == v.code && u.unicode == v.unicode;
-  };
   auto touch = [&](const pc::TextRun& run, const pc::TextRun* other) {
     const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
     const int n = run.scale;
     for (std::size_t i = 0; i < run.chars.size(); ++i) {
-      if (other != nullptr && same_char(run.chars[i], other->chars[i])) continue;
+      if (other != nullptr && SameChar(run.chars[i], other->chars[i])) continue;
       const pc::Glyph8x8& g = run.chars[i].glyph;
       const int gx = run.x + static_cast<int>(i) * 8 * n;
       for (int row = 0; row < 8; ++row) {

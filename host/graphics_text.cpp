@@ -12,17 +12,23 @@
 
 namespace host {
 
+bool SameChar(const pc::TextRunChar& a, const pc::TextRunChar& b) {
+  return a.code == b.code && a.unicode == b.unicode && a.glyph == b.glyph;
+}
+
+// Whether two runs of one size hold the same characters.
+static bool SameChars(const pc::TextRun& a, const pc::TextRun& b) {
+  return std::equal(a.chars.begin(), a.chars.end(), b.chars.begin(), SameChar);
+}
+
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k) {
     const pc::TextRun& x = a[k];
     const pc::TextRun& y = b[k];
-    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour || x.chars.size() != y.chars.size())
+    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour ||
+        x.chars.size() != y.chars.size() || !SameChars(x, y))
       return false;
-    for (std::size_t i = 0; i < x.chars.size(); ++i)
-      if (x.chars[i].code != y.chars[i].code || x.chars[i].unicode != y.chars[i].unicode ||
-          x.chars[i].glyph != y.chars[i].glyph)
-        return false;
   }
   return true;
 }
@@ -199,13 +205,8 @@ void JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines) {
 bool SameLine(const Line& a, const Line& b) {
   const pc::TextRun& x = a.run;
   const pc::TextRun& y = b.run;
-  if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.chars.size() != y.chars.size() || a.colours != b.colours)
-    return false;
-  for (std::size_t i = 0; i < x.chars.size(); ++i)
-    if (x.chars[i].code != y.chars[i].code || x.chars[i].unicode != y.chars[i].unicode ||
-        x.chars[i].glyph != y.chars[i].glyph)
-      return false;
-  return true;
+  return x.x == y.x && x.top == y.top && x.scale == y.scale && x.chars.size() == y.chars.size() &&
+         a.colours == b.colours && SameChars(x, y);
 }
 
 }  // namespace

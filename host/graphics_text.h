@@ -44,6 +44,8 @@ struct PictureSpan {
   bool operator==(const PictureSpan&) const = default;
 };
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture = {});
+// Whether two characters of runs are the same character drawn alike.
+bool SameChar(const pc::TextRunChar& a, const pc::TextRunChar& b);
 // Whether two lists of runs are the same text in the same places.
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b);
 // A character placed in a cell: the cell, and which run's which character.

@@ -150,24 +150,34 @@ const Case kOutputs[] = {
     {"sixel 200x60 of 10x20, in tiles", kSixelAnswer, 200, 60, 10, 20},
 };
 
+// A terminal of the case, showing nothing yet.
+Terminal TerminalFor(const Case& c) {
+  Terminal t;
+  t.answer = c.answer;
+  t.columns = c.columns;
+  t.rows = c.rows;
+  t.cell_w = c.cell_w;
+  t.cell_h = c.cell_h;
+  return t;
+}
+
+// Where a terminal differs from one that a new presenter showed the page on
+// whole; empty when nowhere.
+std::string AgainstAFullRepaint(const pc::Machine& machine, Terminal& live) {
+  Terminal fresh = live;
+  fresh.cells.assign(fresh.cells.size(), Terminal::Cell{});
+  fresh.pixels.assign(fresh.pixels.size(), 255);
+  host::PagePresenter full({});
+  full.Present(machine, fresh);
+  return Difference(live, fresh);
+}
+
 TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPageFlips) {
   for (const Case& c : kOutputs) {
     SCOPED_TRACE(c.name);
-    Terminal live;
-    live.answer = c.answer;
-    live.columns = c.columns;
-    live.rows = c.rows;
-    live.cell_w = c.cell_w;
-    live.cell_h = c.cell_h;
+    Terminal live = TerminalFor(c);
     host::PagePresenter presenter({});
-    auto compare = [&](const char* step) {
-      Terminal fresh = live;
-      fresh.cells.assign(fresh.cells.size(), Terminal::Cell{});
-      fresh.pixels.assign(fresh.pixels.size(), 255);
-      host::PagePresenter full({});
-      full.Present(machine, fresh);
-      EXPECT_EQ(Difference(live, fresh), "") << step;
-    };
+    auto compare = [&](const char* step) { EXPECT_EQ(AgainstAFullRepaint(machine, live), "") << step; };
     Figure(0.5);
     presenter.Present(machine, live);
     compare("first frame");
@@ -616,12 +626,7 @@ TEST_F(Lesson, ARunDrawnOverShowsItsGlyphsWholeAndOneMendedShowsAsTextAgain) {
   for (const Case& c : kOutputs) {
     if (c.answer.empty() || c.columns > 100) continue;  // images smaller than the page
     SCOPED_TRACE(c.name);
-    Terminal live;
-    live.answer = c.answer;
-    live.columns = c.columns;
-    live.rows = c.rows;
-    live.cell_w = c.cell_w;
-    live.cell_h = c.cell_h;
+    Terminal live = TerminalFor(c);
     host::PagePresenter presenter({});
     Figure(0.5);
     presenter.Present(machine, live);
@@ -640,13 +645,9 @@ TEST_F(Lesson, ARunDrawnOverShowsItsGlyphsWholeAndOneMendedShowsAsTextAgain) {
         for (const int colour : {run.colour ^ 1, int{run.colour}}) {
           g.PutPixel(x, y, colour);
           presenter.Present(machine, live);
-          Terminal fresh = live;
-          fresh.cells.assign(fresh.cells.size(), Terminal::Cell{});
-          fresh.pixels.assign(fresh.pixels.size(), 255);
-          host::PagePresenter full({});
-          full.Present(machine, fresh);
-          EXPECT_EQ(Difference(live, fresh), "") << "dot " << (colour == run.colour ? "taken from" : "drawn into")
-                                                 << " the run at " << run.x << "," << run.top << ", glyph row " << row;
+          EXPECT_EQ(AgainstAFullRepaint(machine, live), "")
+              << "dot " << (colour == run.colour ? "taken from" : "drawn into") << " the run at " << run.x << ","
+              << run.top << ", glyph row " << row;
         }
       }
     }
