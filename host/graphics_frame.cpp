@@ -270,10 +270,16 @@ void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, c
     while (row[last] == 0) --last;
     changed_hi_[static_cast<std::size_t>(r)] = last;
   }
+  // A run's glyph box, a page pixel wider on each side (the scaler looks
+  // at the pixels beside a cell's), in cells, and one cell around.
   for (const std::size_t k : shown) {
     if (k >= runs.size()) continue;
-    const CellRect box = RunCells(runs[k], 1);
-    const int c0 = box.column0, c1 = box.column1 - 1, r0 = box.row0, r1 = box.row1 - 1;
+    const pc::TextRun& run = runs[k];
+    const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
+    const int c0 = std::max(0, column_lo_[px(run.x - 1, kPageWidthPx)] - 1);
+    const int c1 = std::min(layout_.columns - 1, column_hi_[px(run.x + run.Width(), kPageWidthPx)] + 1);
+    const int r0 = std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - 1);
+    const int r1 = std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + 1);
     bool hit = false;
     for (int r = r0; r <= r1 && !hit; ++r) {
       const auto ri = static_cast<std::size_t>(r);
@@ -283,14 +289,6 @@ void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, c
     }
     if (hit) near.push_back(k);
   }
-}
-
-CellRect PagePresenter::RunCells(const pc::TextRun& run, int around) const {
-  const auto px = [](int v, int size) { return static_cast<std::size_t>(std::clamp(v, 0, size - 1)); };
-  return {std::max(0, row_lo_[px(run.top - 1, kPageHeightPx)] - around),
-          std::min(layout_.rows - 1, row_hi_[px(run.top + run.Height(), kPageHeightPx)] + around) + 1,
-          std::max(0, column_lo_[px(run.x - 1, kPageWidthPx)] - around),
-          std::min(layout_.columns - 1, column_hi_[px(run.x + run.Width(), kPageWidthPx)] + around) + 1};
 }
 
 void PagePresenter::NoteShownRuns(const std::vector<pc::TextRun>& runs, const std::vector<std::uint64_t>& ids,

@@ -74,10 +74,6 @@ class PagePresenter final : public GraphicsPresenter {
   // to encode (all on a full frame), into near.
   void RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown, bool full,
                             std::vector<std::size_t>& near);
-  // The cells a run's glyph box reaches, a page pixel wider on each side
-  // (the scaler looks at the pixels beside a cell's), and `around` cells
-  // more on each side.
-  CellRect RunCells(const pc::TextRun& run, int around) const;
   // Keeps the runs shown as text now; with mark, marks the cells of the
   // glyphs of those that started or stopped showing since the last frame.
   void NoteShownRuns(const std::vector<pc::TextRun>& runs, const std::vector<std::uint64_t>& ids,

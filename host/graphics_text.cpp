@@ -262,15 +262,14 @@ void CollectChars(const std::vector<pc::TextRun>& all_runs, const std::vector<Li
   }
 }
 
-// PlaceTextRuns; with `chars`, also where each non-blank character went;
-// with `resume`, going on from the last placement's progress where it can.
+// PlaceTextRuns; with `resume`, going on from the last placement's
+// progress where it can.
 // The placement goes into `out`, its storage used again.
 void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-           std::vector<PlacedChar>* chars, TextPlacer::Resume* resume, TextPlacement& out) {
+           TextPlacer::Resume* resume, TextPlacement& out) {
   out.symbol.clear();
   out.colour.clear();
   out.shown.clear();
-  if (chars != nullptr) chars->clear();
   if (columns <= 0 || rows <= 0) {
     if (resume != nullptr) *resume = {};
     return;
@@ -567,7 +566,6 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       }
     }
   }
-  if (chars != nullptr) CollectChars(all_runs, lines, placed, columns, *chars);
   if (resume != nullptr) {
     resume->spare = std::move(resume->lines);
     resume->lines = std::move(lines);
@@ -581,7 +579,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
 
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
   TextPlacement out;
-  Place(runs, columns, rows, picture, nullptr, nullptr, out);
+  Place(runs, columns, rows, picture, nullptr, out);
   return out;
 }
 
@@ -651,7 +649,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     return placement_;
   }
   if (!resume_) resume_ = std::make_unique<Resume>();
-  host::Place(runs, columns, rows, picture, nullptr, resume_.get(), placement_);
+  host::Place(runs, columns, rows, picture, resume_.get(), placement_);
   placed_known_ = false;
   best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;

@@ -389,12 +389,7 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
       if (k.kind == 'v') g.Line(333, 0, 333, 349);
       if (k.kind == 'h') g.Line(0, 171, 639, 171);
       if (k.kind == 'g') g.PutGlyph(304, 168, stroke, k.ink, U'\u2572');
-      Terminal t;
-      t.answer = c.answer;
-      t.columns = c.columns;
-      t.rows = c.rows;
-      t.cell_w = c.cell_w;
-      t.cell_h = c.cell_h;
+      Terminal t = TerminalFor(c);
       host::PagePresenter presenter({});
       presenter.Present(machine, t);
       const host::PictureLayout l = host::FitPicture(presenter.output(), c.columns, c.rows, {c.cell_w, c.cell_h});
