@@ -684,21 +684,29 @@ int PagePresenter::Paper(int r, int c) const {
 }
 
 void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text, bool full, int area_columns) {
-  // Rows whose image was sent again (it covers their characters) or whose
-  // text changed get their characters again, after the images, with the
-  // cursor and colours saved and restored around them (the screen library
-  // keeps its own idea of both).
+  // The characters that an image sent now covers, and those that changed,
+  // go again after the images, with the cursor and colours saved and
+  // restored around them (the screen library keeps its own idea of both).
+  const auto area = static_cast<std::size_t>(area_columns) * static_cast<std::size_t>(layout_.rows);
+  std::vector<std::uint8_t>& due_cell = cell_due_;
+  due_cell.assign(area, full ? 1 : 0);
   std::vector<std::uint8_t>& row_due = row_due_;
   row_due.assign(static_cast<std::size_t>(layout_.rows), full ? 1 : 0);
   for (const CellRect& rect : last_rects_)
-    for (int r = rect.row0; r < rect.row1; ++r) row_due[static_cast<std::size_t>(r)] = 1;
+    for (int r = rect.row0; r < rect.row1; ++r) {
+      row_due[static_cast<std::size_t>(r)] = 1;
+      std::fill_n(&due_cell[static_cast<std::size_t>(r * area_columns + layout_.column + rect.column0)],
+                  rect.column1 - rect.column0, std::uint8_t{1});
+    }
   const bool had = !sent_text_.symbol.empty() && sent_text_.symbol.size() == text.symbol.size();
   for (int r = 0; r < layout_.rows && !text.symbol.empty(); ++r) {
-    if (row_due[static_cast<std::size_t>(r)]) continue;
     const std::size_t i = static_cast<std::size_t>(r * area_columns), n = static_cast<std::size_t>(area_columns);
-    if (!had || std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) != 0 ||
-        std::memcmp(&text.colour[i], &sent_text_.colour[i], n) != 0)
-      row_due[static_cast<std::size_t>(r)] = 1;
+    if (had && std::memcmp(&text.symbol[i], &sent_text_.symbol[i], n * sizeof(char32_t)) == 0 &&
+        std::memcmp(&text.colour[i], &sent_text_.colour[i], n) == 0)
+      continue;
+    row_due[static_cast<std::size_t>(r)] = 1;
+    for (std::size_t k = i; k < i + n; ++k)
+      if (!had || text.symbol[k] != sent_text_.symbol[k] || text.colour[k] != sent_text_.colour[k]) due_cell[k] = 1;
   }
   // The colour most of a cell of the picture has, kept until the cell is
   // scaled again (16: the cell lies outside the picture).
@@ -712,45 +720,53 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   // image, which lies under the text, a blank takes its place).
   const bool kitty = output_ == GraphicsOutput::Kitty;
   const bool gone_shows = had && kitty;
-  auto due = [&](std::size_t i) {
-    const bool now = !text.symbol.empty() && text.symbol[i] != 0;
-    return now || (gone_shows && sent_text_.symbol[i] != 0);
-  };
+  auto shows = [&](std::size_t i) { return !text.symbol.empty() && text.symbol[i] != 0; };
+  auto due = [&](std::size_t i) { return due_cell[i] != 0 && (shows(i) || (gone_shows && sent_text_.symbol[i] != 0)); };
   // Whether none of the four cells from i is due.
   auto none_of_four = [&](std::size_t i) {
-    std::array<std::uint64_t, 2> now{}, was{};
-    if (!text.symbol.empty()) std::memcpy(now.data(), &text.symbol[i], 4 * sizeof(char32_t));
-    if (gone_shows) std::memcpy(was.data(), &sent_text_.symbol[i], 4 * sizeof(char32_t));
-    return (now[0] | now[1] | was[0] | was[1]) == 0;
+    std::uint32_t any = 0;
+    std::memcpy(&any, &due_cell[i], 4);
+    return any == 0;
   };
   for (int r = 0; r < layout_.rows; ++r) {
     if (!row_due[static_cast<std::size_t>(r)]) continue;
+    const auto row = static_cast<std::size_t>(r * area_columns);
     int c = 0;
     while (c < area_columns) {
-      const auto at = static_cast<std::size_t>(r * area_columns + c);
-      if (c + 4 <= area_columns && none_of_four(at)) {
+      if (c + 4 <= area_columns && none_of_four(row + static_cast<std::size_t>(c))) {
         c += 4;
         continue;
       }
-      if (!due(at)) {
+      if (!due(row + static_cast<std::size_t>(c))) {
         ++c;
         continue;
       }
+      // From this cell to the last due one, through characters that are
+      // not due (sent again as they are, cheaper than another string).
       const int start = c;
-      int end = c;
-      while (end < area_columns && due(static_cast<std::size_t>(r * area_columns + end))) ++end;
-      // Each character takes its colours (at most 24 bytes) and itself (at
-      // most 4), written straight into the string.
+      int end = c + 1;
+      for (int k = end; k < area_columns; ++k) {
+        const std::size_t at = row + static_cast<std::size_t>(k);
+        if (due(at)) {
+          end = k + 1;
+        } else if (!shows(at)) {
+          break;
+        }
+      }
+      // Each character takes its colours where they change (at most 24
+      // bytes) and itself (at most 4), written straight into the string.
       std::string bytes(4 + static_cast<std::size_t>(end - start) * 28, '\0');
       char* out = bytes.data();
       *out++ = '\x1b';
       *out++ = '7';
+      const std::string* colours = nullptr;
       for (; c < end; ++c) {
-        const std::size_t k = static_cast<std::size_t>(r * area_columns + c);
-        const bool here = !text.symbol.empty() && text.symbol[k] != 0;
+        const std::size_t k = row + static_cast<std::size_t>(c);
+        const bool here = shows(k);
         const std::size_t fg = here ? text.colour[k] & 15 : 16;
         const std::string& sgr = sgr_cell_[fg * 17 + (kitty ? 0 : paper(r, c))];
-        out = std::copy(sgr.begin(), sgr.end(), out);
+        if (&sgr != colours) out = std::copy(sgr.begin(), sgr.end(), out);
+        colours = &sgr;
         const char32_t ch = here ? text.symbol[k] : U' ';
         if (ch < 0x80) {
           *out++ = static_cast<char>(ch);

@@ -138,10 +138,10 @@ class PagePresenter final : public GraphicsPresenter {
   std::vector<ShownRun> shown_runs_, next_shown_runs_;
   std::vector<std::pair<std::uint64_t, std::size_t>> shown_order_;  // (id, run) shown now
   static constexpr std::size_t kNoRun = ~std::size_t{0};
-  std::vector<std::size_t> started_, stopped_;  // in next_shown_runs_, shown_runs_
-  std::vector<std::size_t> erased_;             // the runs whose glyphs are erased
-  std::vector<std::uint8_t> row_due_;           // for SendText
-  std::string utf8_;                            // for SendText
+  std::vector<std::size_t> started_, stopped_;    // in next_shown_runs_, shown_runs_
+  std::vector<std::size_t> erased_;               // the runs whose glyphs are erased
+  std::vector<std::uint8_t> row_due_, cell_due_;  // for SendText
+  std::string utf8_;                              // for SendText
   // Per picture cell: Paper, kept from when the cell was last scaled.
   static constexpr std::uint8_t kPaperUnknown = 0xFF;
   std::vector<std::uint8_t> paper_;

@@ -25,6 +25,9 @@ using host::GraphicsOutput;
 
 constexpr const char* kSixelAnswer = "\x1b[?63;1;2;4;6;9;15;22c";
 
+// A cell whose character an image covers.
+constexpr char32_t kUnderPicture = U'\uFFFF';
+
 struct Terminal : host::GraphicsSurface {
   int columns = 80, rows = 25, cell_w = 9, cell_h = 18;
   std::string answer;  // to the device attributes request
@@ -64,7 +67,52 @@ struct Terminal : host::GraphicsSurface {
   }
   void SendAfterUpdate(int row, int column, std::string bytes) override {
     if (bytes.rfind("\x1bP", 0) == 0) Decode(row, column, bytes);
+    if (bytes.rfind("\x1b"
+                    "7",
+                    0) == 0)
+      Text(row, column, bytes);
     sent.push_back({row, column, std::move(bytes)});
+  }
+  // Characters sent over the picture (cursor saved, colours and characters,
+  // cursor restored): each replaces the picture in its cell, as PutCell.
+  void Text(int row, int column, const std::string& bytes) {
+    pc::Rgb fg{}, bg{};
+    std::size_t i = 2;
+    while (i < bytes.size()) {
+      if (bytes[i] == '\x1b') {
+        if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+          const std::size_t m = bytes.find('m', i);
+          ASSERT_NE(m, std::string::npos);
+          std::vector<int> p;
+          for (std::size_t k = i + 2; k < m;) {
+            p.push_back(std::atoi(bytes.c_str() + k));
+            k = bytes.find(';', k);
+            k = k == std::string::npos || k > m ? m : k + 1;
+          }
+          for (std::size_t k = 0; k < p.size(); ++k) {
+            if (p[k] == 0) fg = bg = {};
+            if (p[k] == 49) bg = {};
+            if ((p[k] == 38 || p[k] == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+              (p[k] == 38 ? fg : bg) = {static_cast<std::uint8_t>(p[k + 2]), static_cast<std::uint8_t>(p[k + 3]),
+                                        static_cast<std::uint8_t>(p[k + 4])};
+              k += 4;
+            }
+          }
+          i = m + 1;
+        } else {
+          i += 2;  // ESC 7, ESC 8
+        }
+        continue;
+      }
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      char32_t symbol = length == 1 ? c : c & (0x7F >> length);
+      for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k)
+        symbol = symbol << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+      PutCell(row, column++, symbol, fg, bg);
+      --puts;  // not a symbol cell
+      i += length;
+    }
   }
   std::optional<host::TerminalReply> Query(std::string_view request, host::TerminalReply::Kind kind) override {
     ++queries;
@@ -105,6 +153,9 @@ struct Terminal : host::GraphicsSurface {
           host::SquaredDistance(c, palette[static_cast<std::size_t>(best)]) <= 3 * 2 * 2;
       index[static_cast<std::size_t>(i)] = best;
     }
+    // The characters of the cells it covers are hidden under it.
+    for (int r = 0; r < pv / cell_h; ++r)
+      for (int c = 0; c < ph / cell_w; ++c) at(row + r, column + c) = {kUnderPicture, {}, {}};
     for (int y = 0; y < pv && y < h; ++y)
       for (int x = 0; x < ph && x < w; ++x) {
         const unsigned char i = px[static_cast<std::size_t>(y * w + x)];
@@ -183,7 +234,7 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
     compare("first frame");
     EXPECT_LE(live.largest_side, host::kSixelMaxSidePx) << "no image larger than xterm shows";
     const int full_puts = live.puts;
-    const std::size_t full_sent = live.sent.size();
+    const std::size_t full_sent = live.sent.size(), full_encoded = presenter.last_encoded();
 
     Figure(0.55);
     presenter.Present(machine, live);
@@ -195,7 +246,8 @@ TEST_F(Lesson, APartialUpdateShowsWhatAFullOneShowsAlsoAfterDroppedFramesAndPage
       for (std::size_t i = 0; i < live.sent.size(); ++i)
         (i < full_sent ? full_bytes : step_bytes) += live.sent[i].bytes.size();
       EXPECT_GT(live.sent.size(), full_sent);
-      EXPECT_LT(step_bytes, full_bytes / 2) << "only a band";
+      EXPECT_LT(step_bytes, full_bytes);
+      EXPECT_LT(presenter.last_encoded(), full_encoded / 4) << "only the changed cells";
     }
     // Frames not sent (keys came faster) are made up for by the next one.
     Figure(0.6);
@@ -428,6 +480,7 @@ TEST(PresenterColours, OnePixelStrokesReachTheTerminalInTheirExactColour) {
         for (int y = 0; y < l.height_px; ++y)
           for (int x = 0; x < l.width_px; ++x) {
             const int v = t.Pixel(l.column * c.cell_w + x, l.row * c.cell_h + y);
+            if (v == 254 && k.kind == 'g') continue;  // the glyph's character over the image
             ASSERT_TRUE(v == k.paper || v == k.ink) << x << "," << y << " is " << v;
             if (v == k.ink) {
               ++ink_px;
