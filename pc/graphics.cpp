@@ -246,8 +246,16 @@ void GraphicsAdapter::ClearViewPort() {
   if (!Ready()) return;
   std::uint8_t* page = Page();
   for (int y = view_.y1; y <= view_.y2; ++y) {
-    std::fill(page + y * kWidth + view_.x1, page + y * kWidth + view_.x2 + 1, std::uint8_t{0});
-    Drawn(view_.x1, view_.x2, y);
+    // Band by band, marked drawn on only where something was there.
+    for (int x = view_.x1; x <= view_.x2;) {
+      const int end = std::min(view_.x2 + 1, (x / kBandWidthPx + 1) * kBandWidthPx);
+      std::uint8_t* from = page + y * kWidth + x;
+      if (std::any_of(from, from + (end - x), [](std::uint8_t v) { return v != 0; })) {
+        std::fill(from, from + (end - x), std::uint8_t{0});
+        Drawn(x, end - 1, y);
+      }
+      x = end;
+    }
   }
   DropRunsIn(view_.x1, view_.y1, view_.x2, view_.y2);
   Changed();
@@ -267,7 +275,10 @@ void GraphicsAdapter::ClearDevice() {
 
 inline void GraphicsAdapter::Plot(int sx, int sy, int colour, const Clip& clip) {
   if (sx < clip.x1 || sx > clip.x2 || sy < clip.y1 || sy > clip.y2) return;
-  pages_[active_][static_cast<std::size_t>(sy * kWidth + sx)] = static_cast<std::uint8_t>(colour);
+  std::uint8_t& pixel = pages_[active_][static_cast<std::size_t>(sy * kWidth + sx)];
+  // A pixel given the colour it has changes nothing a presenter must see.
+  if (pixel == colour) return;
+  pixel = static_cast<std::uint8_t>(colour);
   drawn_[active_][static_cast<std::size_t>(sy * kBands + sx / kBandWidthPx)] = page_generation_[active_] + 1;
 }
 

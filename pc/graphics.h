@@ -231,8 +231,9 @@ class GraphicsAdapter {
   // kWidth x kHeight palette indices, row by row.
   std::span<const std::uint8_t> PagePixels(int page) const { return pages_[page & 1]; }
   // Where a page was drawn on: per pixel row, per band of kBandWidthPx
-  // columns (kBands a row), the page generation at whose end it was last
-  // drawn on. A band whose value is at most G holds what it held at G.
+  // columns (kBands a row), the page generation at whose end a pixel of it
+  // last took another value. A band whose value is at most G holds what it
+  // held at G.
   static constexpr int kBandWidthPx = 64;
   static constexpr int kBands = 10;
   std::span<const std::uint64_t> DrawnGenerations(int page) const { return drawn_[page & 1]; }

@@ -310,4 +310,36 @@ TEST(DrawnGenerations, EveryOperationMarksTheBandsItChanges) {
   }
 }
 
+// Drawing what is there already, or clearing what is clear, changes no band
+// and marks none: a figure cleared and drawn again is compared only where
+// its old or new pixels lie.
+TEST(DrawnGenerations, PixelsGivenTheColourTheyHaveMarkNothing) {
+  using G = pc::GraphicsAdapter;
+  testing_support::GraphicsFixture f;
+  f.g.SetColor(14);
+  f.g.Line(10, 20, 600, 300);
+  f.g.SetViewPort(0, 200, 639, 349, true);
+  f.g.ClearViewPort();  // takes the line's lower part
+  f.g.SetViewPort(0, 0, 639, 349, true);
+  const std::uint64_t before = f.g.PageGeneration(0);
+  f.g.Line(10, 20, 600, 300);  // the upper part is there
+  f.g.SetViewPort(0, 0, 639, 100, true);
+  f.g.ClearViewPort();  // the line's top goes
+  const auto drawn = f.g.DrawnGenerations(0);
+  int marked_upper = 0, marked_lower = 0;
+  for (int y = 0; y < G::kHeight; ++y)
+    for (int b = 0; b < G::kBands; ++b) {
+      const bool marked = drawn[static_cast<std::size_t>(y * G::kBands + b)] > before;
+      // The line crosses row y within a pixel of x.
+      const int x = 10 + (y - 20) * 590 / 280;
+      const bool on_line = y >= 20 && y <= 300 && ((x - 1) / G::kBandWidthPx == b || (x + 1) / G::kBandWidthPx == b);
+      if (!on_line) {
+        EXPECT_FALSE(marked) << "row " << y << ", band " << b;
+      }
+      (y < 200 ? marked_upper : marked_lower) += marked;
+    }
+  EXPECT_GT(marked_upper, 0) << "the top cleared";
+  EXPECT_GT(marked_lower, 0) << "the lower part drawn again";
+}
+
 }  // namespace
