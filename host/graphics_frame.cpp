@@ -125,65 +125,74 @@ std::uint64_t BandDiffers(const std::uint8_t* now, const std::uint8_t* was) {
 #endif
 }
 
-// The bands of a page row drawn on after generation since (all without
-// drawn), compared: the pixels of each that differ ORed into differ (one
-// word a band), the bands that differ copied from now into was when take.
-// Returns the bands that differ.
-unsigned CompareRow(const std::uint8_t* now, std::uint8_t* was, const std::uint64_t* drawn, std::uint64_t since,
-                    std::uint64_t* differ, bool take) {
+// The bands of page rows y0 to y1 drawn on after generation since (all
+// without drawn), compared: the pixels of each that differ ORed into differ
+// (one word a band), the bands that differ copied from now into was when
+// take. Returns the bands that differ.
+unsigned CompareRows(const std::uint8_t* page, std::uint8_t* before, const std::uint64_t* drawn, std::uint64_t since,
+                     int y0, int y1, std::uint64_t* differ, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
-  unsigned bands = (1u << kBands) - 1;
-  if (drawn != nullptr) {
-    bands = 0;
-    for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[b] > since) << b;
-  }
   unsigned any = 0;
-  for (; bands != 0; bands &= bands - 1) {
-    const int b = std::countr_zero(bands), x0 = b * kBand;
-    const std::uint64_t d = BandDiffers(now + x0, was + x0);
-    if (d == 0) continue;
-    differ[b] |= d;
-    any |= 1u << b;
-    if (take) std::memcpy(was + x0, now + x0, kBand);
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint8_t* now = page + y * kPageWidthPx;
+    std::uint8_t* was = before + y * kPageWidthPx;
+    unsigned bands = (1u << kBands) - 1;
+    if (drawn != nullptr) {
+      bands = 0;
+      for (int b = 0; b < kBands; ++b) bands |= static_cast<unsigned>(drawn[y * kBands + b] > since) << b;
+    }
+    for (; bands != 0; bands &= bands - 1) {
+      const int b = std::countr_zero(bands), x0 = b * kBand;
+      const std::uint64_t d = BandDiffers(now + x0, was + x0);
+      if (d == 0) continue;
+      differ[b] |= d;
+      any |= 1u << b;
+      if (take) std::memcpy(was + x0, now + x0, kBand);
+    }
   }
   return any;
 }
 
 #if defined(OT_FRAME_AVX2)
 // The same with 32-byte compares, where the processor has them.
-__attribute__((target("avx2"))) unsigned CompareRowAvx2(const std::uint8_t* now, std::uint8_t* was,
-                                                        const std::uint64_t* drawn, std::uint64_t since,
-                                                        std::uint64_t* differ, bool take) {
+__attribute__((target("avx2"))) unsigned CompareRowsAvx2(const std::uint8_t* page, std::uint8_t* before,
+                                                         const std::uint64_t* drawn, std::uint64_t since, int y0,
+                                                         int y1, std::uint64_t* differ, bool take) {
   constexpr int kBand = pc::GraphicsAdapter::kBandWidthPx, kBands = pc::GraphicsAdapter::kBands;
   static_assert(kBands == 10);
-  unsigned bands = (1u << kBands) - 1;
-  if (drawn != nullptr) {
-    // Unsigned compares as signed ones, the top bits flipped.
-    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
-    const __m256i after = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(since)), flip);
-    const __m256i g0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn)), flip);
-    const __m256i g4 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(drawn + 4)), flip);
-    bands = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g0, after)))) |
-            static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g4, after)))) << 4 |
-            static_cast<unsigned>(drawn[8] > since) << 8 | static_cast<unsigned>(drawn[9] > since) << 9;
-  }
+  // Unsigned compares as signed ones, the top bits flipped.
+  const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+  const __m256i after = _mm256_xor_si256(_mm256_set1_epi64x(static_cast<long long>(since)), flip);
   unsigned any = 0;
-  for (; bands != 0; bands &= bands - 1) {
-    const int b = std::countr_zero(bands), x0 = b * kBand;
-    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0));
-    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0 + 32));
-    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0));
-    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0 + 32));
-    const std::uint64_t same =
-        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, c0)))) |
-        static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, c1)))) << 32;
-    const std::uint64_t d = ~same;
-    if (d == 0) continue;
-    differ[b] |= d;
-    any |= 1u << b;
-    if (take) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0), a0);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0 + 32), a1);
+  for (int y = y0; y <= y1; ++y) {
+    const std::uint8_t* now = page + y * kPageWidthPx;
+    std::uint8_t* was = before + y * kPageWidthPx;
+    unsigned bands = (1u << kBands) - 1;
+    if (drawn != nullptr) {
+      const std::uint64_t* row = drawn + y * kBands;
+      const __m256i g0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), flip);
+      const __m256i g4 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4)), flip);
+      bands = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g0, after)))) |
+              static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(g4, after)))) << 4 |
+              static_cast<unsigned>(row[8] > since) << 8 | static_cast<unsigned>(row[9] > since) << 9;
+    }
+    for (; bands != 0; bands &= bands - 1) {
+      const int b = std::countr_zero(bands), x0 = b * kBand;
+      const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0));
+      const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(now + x0 + 32));
+      const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0));
+      const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(was + x0 + 32));
+      const std::uint64_t same =
+          static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a0, c0)))) |
+          static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a1, c1)))) << 32;
+      const std::uint64_t d = ~same;
+      if (d == 0) continue;
+      differ[b] |= d;
+      any |= 1u << b;
+      if (take) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0), a0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(was + x0 + 32), a1);
+      }
     }
   }
   return any;
@@ -228,25 +237,22 @@ void PagePresenter::MarkChangedCells(const std::uint8_t* page, std::uint8_t* bef
     }
   };
 #if defined(OT_FRAME_AVX2)
-  static const auto compare = __builtin_cpu_supports("avx2") ? CompareRowAvx2 : CompareRow;
+  static const auto compare = __builtin_cpu_supports("avx2") ? CompareRowsAvx2 : CompareRows;
 #else
-  constexpr auto compare = CompareRow;
+  constexpr auto compare = CompareRows;
 #endif
-  int group_lo = -1, group_hi = -1;  // the cell rows of the group gathered
-  for (int y = 0; y < kPageHeightPx; ++y) {
+  // Each group of pixel rows compared at once (bands not drawn on since are
+  // as they were), then marked.
+  for (int y = 0; y < kPageHeightPx;) {
     const int r0 = row_lo_[static_cast<std::size_t>(y)], r1 = row_hi_[static_cast<std::size_t>(y)];
-    if (r0 != group_lo || r1 != group_hi) {
-      if (differ_bands != 0) mark(group_lo, group_hi);
-      group_lo = r0;
-      group_hi = r1;
-    }
-    const std::uint8_t* now = page + y * kPageWidthPx;
-    std::uint8_t* was = before + y * kPageWidthPx;
-    // Bands not drawn on since are as they were.
-    const std::uint64_t* drawn_row = drawn != nullptr ? drawn + y * kBands : nullptr;
-    differ_bands |= compare(now, was, drawn_row, since, differ.data(), take);
+    int last = y;
+    while (last + 1 < kPageHeightPx && row_lo_[static_cast<std::size_t>(last + 1)] == r0 &&
+           row_hi_[static_cast<std::size_t>(last + 1)] == r1)
+      ++last;
+    differ_bands = compare(page, before, drawn, since, y, last, differ.data(), take);
+    if (differ_bands != 0) mark(r0, r1);
+    y = last + 1;
   }
-  if (differ_bands != 0) mark(group_lo, group_hi);
 }
 
 void PagePresenter::RunsNearChangedCells(const std::vector<pc::TextRun>& runs, const std::vector<std::size_t>& shown,
