@@ -10,10 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/graphics_scale.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define OT_SIXEL_SSSE3 1
+#include <immintrin.h>
 #endif
 
 namespace host {
@@ -25,112 +24,48 @@ int Append(char* data, int size, void* priv) {
   return size;
 }
 
-// The bytes sent for libsixel's image. Pixels of the last six-pixel band
-// below the image's height stay as the screen has them (P2 = 1) instead of
-// taking a background colour. libsixel defines all 16 colours at the start
-// of every image; an image of a few changed cells uses two or three. The
-// definitions (#n;2;r;g;b) of colours the image never selects (#n not
-// followed by ;) are left out.
-// The colour definitions of an image, from its first '#' to its first
-// selection, in pieces: a definition of a colour, or other bytes
-// (number kNumbers) kept whatever is used. rest: where the last piece ends.
-constexpr unsigned kNumbers = 1000;
-struct SixelHeader {
-  struct Piece {
-    std::uint32_t begin, end;
-    unsigned number;
-  };
-  std::string bytes;
-  std::vector<Piece> pieces;
-  std::uint32_t rest = 0;
-};
-
-std::string FinishImage(const std::string& sixel, SixelHeader& header) {
-  static constexpr std::string_view kPlain = "\x1bPq", kKeepBelow = "\x1bP0;1q";
-  const char* const begin = sixel.data();
-  const char* const end = begin + sixel.size();
-  auto number = [&](const char*& j) {
-    unsigned n = 0;
-    while (j < end && *j >= '0' && *j <= '9' && n < 1000) n = n * 10 + static_cast<unsigned>(*j++ - '0');
-    return n;
-  };
-  std::array<std::uint64_t, (kNumbers + 63) / 64> used{};
-  const char* header_end = nullptr;  // the first selection
-  auto hash_at = [&](const char* hash) {
-    const char* j = hash + 1;
-    const unsigned n = number(j);
-    if (j < end && *j == ';') return;
-    if (header_end == nullptr) header_end = hash;
-    if (n < kNumbers) used[n / 64] |= std::uint64_t{1} << (n % 64);
-  };
-  // Every '#' from `from`, sixteen bytes at a time where there are sixteen.
-  auto scan = [&](const char* p) {
-#if defined(__SSE2__)
-    const __m128i hash = _mm_set1_epi8('#');
-    for (; end - p >= 16; p += 16) {
-      auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), hash)));
-      for (; mask != 0; mask &= mask - 1) hash_at(p + std::countr_zero(mask));
-    }
-#endif
-    for (; p < end; ++p)
-      if (*p == '#') hash_at(p);
-  };
-  // Where the definitions are those of the image before and a selection
-  // follows them, the selections start there.
-  const char* first = std::find(begin, end, '#');
-  const std::size_t known = header.bytes.size();
-  if (known > 0 && static_cast<std::size_t>(end - first) > known && first[known] == '#' &&
-      std::memcmp(first, header.bytes.data(), known) == 0) {
-    scan(first + known);
-    if (header_end != first + known) {
-      used.fill(0);
-      header_end = nullptr;
-      scan(begin);
-    }
-  } else {
-    scan(begin);
+// Indices above 15 would name no colour: the low four bits of n pixels
+// copied, and which of the 16 colours they hold (a bit each).
+std::uint16_t CopyColours(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  unsigned present = 0;
+  for (std::size_t x = 0; x < n; ++x) {
+    to[x] = from[x] & 15;
+    present |= 1u << to[x];
   }
-  auto is_used = [&](unsigned n) { return n < kNumbers && (used[n / 64] >> (n % 64) & 1) != 0; };
-  std::string out;
-  out.reserve(sixel.size() + kKeepBelow.size());
-  const char* i = begin;
-  if (sixel.starts_with(kPlain)) {
-    out.append(kKeepBelow);
-    i += kPlain.size();
-  }
-  if (header_end != nullptr && i < header_end) {
-    // What comes before the first '#' (at or before header_end) as it is.
-    out.append(i, first);
-    // The definitions, parsed again only when they are not those of the
-    // image before.
-    const std::string_view defined(first, static_cast<std::size_t>(header_end - first));
-    if (defined != header.bytes) {
-      header.bytes.assign(defined);
-      header.pieces.clear();
-      const char* k = first;
-      while (k < header_end) {
-        const char* at = std::find(k, header_end, '#');
-        if (at >= header_end) break;
-        if (at > k)
-          header.pieces.push_back(
-              {static_cast<std::uint32_t>(k - first), static_cast<std::uint32_t>(at - first), kNumbers});
-        const char* j = at + 1;
-        const unsigned n = number(j);
-        const char* stop = j;
-        while (stop < header_end && ((*stop >= '0' && *stop <= '9') || *stop == ';')) ++stop;
-        header.pieces.push_back({static_cast<std::uint32_t>(at - first), static_cast<std::uint32_t>(stop - first), n});
-        k = stop;
-      }
-      header.rest = static_cast<std::uint32_t>(k - first);
-    }
-    for (const SixelHeader::Piece& piece : header.pieces)
-      if (piece.number == kNumbers || is_used(piece.number)) out.append(first + piece.begin, first + piece.end);
-    i = first + header.rest;
-  }
-  out.append(i, end);
-  return out;
+  return static_cast<std::uint16_t>(present);
 }
+
+#if defined(OT_SIXEL_SSSE3)
+// The same sixteen pixels at a time, where there are sixteen (the last
+// sixteen overlapping those before): each pixel's colour bit looked up.
+__attribute__((target("ssse3"))) std::uint16_t CopyColoursSsse3(std::uint8_t* to, const std::uint8_t* from,
+                                                                std::size_t n) {
+  if (n < 16) return CopyColours(to, from, n);
+  const __m128i low = _mm_set1_epi8(15);
+  const __m128i bits_low = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m128i bits_high = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+  __m128i seen_low = _mm_setzero_si128(), seen_high = _mm_setzero_si128();
+  for (std::size_t x = 0;; x += 16) {
+    if (x + 16 > n) x = n - 16;
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
+    seen_low = _mm_or_si128(seen_low, _mm_shuffle_epi8(bits_low, v));
+    seen_high = _mm_or_si128(seen_high, _mm_shuffle_epi8(bits_high, v));
+    if (x + 16 == n) break;
+  }
+  // Every byte's bits into the first.
+  seen_low = _mm_or_si128(seen_low, _mm_srli_si128(seen_low, 8));
+  seen_low = _mm_or_si128(seen_low, _mm_srli_si128(seen_low, 4));
+  seen_low = _mm_or_si128(seen_low, _mm_srli_si128(seen_low, 2));
+  seen_low = _mm_or_si128(seen_low, _mm_srli_si128(seen_low, 1));
+  seen_high = _mm_or_si128(seen_high, _mm_srli_si128(seen_high, 8));
+  seen_high = _mm_or_si128(seen_high, _mm_srli_si128(seen_high, 4));
+  seen_high = _mm_or_si128(seen_high, _mm_srli_si128(seen_high, 2));
+  seen_high = _mm_or_si128(seen_high, _mm_srli_si128(seen_high, 1));
+  const auto fold = [](__m128i v) { return static_cast<unsigned>(_mm_cvtsi128_si32(v)) & 0xFF; };
+  return static_cast<std::uint16_t>(fold(seen_low) | fold(seen_high) << 8);
+}
+#endif
 
 }  // namespace
 
@@ -139,9 +74,10 @@ struct SixelEncoder::State {
   sixel_dither_t* dither = nullptr;
   std::array<pc::Rgb, 16> colours{};
   bool have_colours = false;
+  // Each colour's definition (#n;2;r;g;b, in percent).
+  std::array<std::string, 16> definitions;
   std::string bytes;
   std::vector<std::uint8_t> copy;
-  SixelHeader header;  // of the image before
   ~State() {
     if (dither != nullptr) sixel_dither_unref(dither);
     if (output != nullptr) sixel_output_unref(output);
@@ -154,10 +90,13 @@ SixelEncoder::SixelEncoder() : state_(std::make_unique<State>()) {
   if (state_->dither != nullptr) {
     sixel_dither_set_pixelformat(state_->dither, SIXEL_PIXELFORMAT_PAL8);
     sixel_dither_set_diffusion_type(state_->dither, SIXEL_DIFFUSE_NONE);
-    // All 16 entries are written, whichever the image uses: a palette that
-    // is the same for every image.
+    // The palette's entries keep their numbers: the same for every image.
     sixel_dither_set_optimize_palette(state_->dither, 1);
+    // libsixel writes the raster and the pixels; the envelope and the
+    // definitions of the colours the image uses are written here.
+    sixel_dither_set_body_only(state_->dither, 1);
   }
+  if (state_->output != nullptr) sixel_output_set_skip_dcs_envelope(state_->output, 1);
 }
 
 SixelEncoder::~SixelEncoder() = default;
@@ -170,39 +109,46 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
     return {};
   if (!s.have_colours || colours != s.colours) {
     unsigned char palette[48];
+    const auto percent = [](std::uint8_t v) { return std::to_string((v * 100 + 127) / 255); };
     for (std::size_t i = 0; i < 16; ++i) {
       palette[3 * i] = colours[i].r;
       palette[3 * i + 1] = colours[i].g;
       palette[3 * i + 2] = colours[i].b;
+      s.definitions[i] = '#' + std::to_string(i) + ";2;" + percent(colours[i].r) + ';' + percent(colours[i].g) + ';' +
+                         percent(colours[i].b);
     }
     sixel_dither_set_palette(s.dither, palette);
     s.colours = colours;
     s.have_colours = true;
   }
-  // libsixel reads a packed image; indices above 15 would name no colour.
-  s.copy.resize(static_cast<std::size_t>(width_px) * static_cast<std::size_t>(height_px));
-  for (int y = 0; y < height_px; ++y) {
-    std::uint8_t* to = &s.copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_px)];
-    const std::uint8_t* from = indices + static_cast<std::ptrdiff_t>(y) * stride_px;
-    const auto width = static_cast<std::size_t>(width_px);
-#if defined(__SSE2__)
-    if (width >= 16) {
-      // Sixteen at a time, the last sixteen overlapping those before.
-      const __m128i low = _mm_set1_epi8(15);
-      auto sixteen = [&](std::size_t x) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low));
-      };
-      for (std::size_t x = 0; x + 16 <= width; x += 16) sixteen(x);
-      sixteen(width - 16);
-      continue;
-    }
+  // libsixel reads a packed image.
+#if defined(OT_SIXEL_SSSE3)
+  static const auto copy_colours = __builtin_cpu_supports("ssse3") ? CopyColoursSsse3 : CopyColours;
+#else
+  constexpr auto copy_colours = CopyColours;
 #endif
-    MaskCopy(to, from, width);
-  }
+  const auto width = static_cast<std::size_t>(width_px);
+  s.copy.resize(width * static_cast<std::size_t>(height_px));
+  unsigned used = 0;
+  for (int y = 0; y < height_px; ++y)
+    used |= copy_colours(&s.copy[static_cast<std::size_t>(y) * width],
+                         indices + static_cast<std::ptrdiff_t>(y) * stride_px, width);
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
-  return FinishImage(s.bytes, s.header);
+  // The raster ("q"1;1;w;h) and the pixels, each colour selected (#n)
+  // before its sixels. Pixels of the last six-pixel band below the image's
+  // height stay as the screen has them (P2 = 1) instead of taking a
+  // background colour; only the colours the image has are defined.
+  const std::size_t body = s.bytes.find('#');
+  if (!s.bytes.starts_with('q') || body == std::string::npos) return {};
+  std::string out;
+  out.reserve(s.bytes.size() + 8 + 16 * static_cast<std::size_t>(std::popcount(used)));
+  out.append("\x1bP0;1");
+  out.append(s.bytes, 0, body);
+  for (; used != 0; used &= used - 1) out.append(s.definitions[static_cast<std::size_t>(std::countr_zero(used))]);
+  out.append(s.bytes, body);
+  out.append("\x1b\\");
+  return out;
 }
 
 }  // namespace host
