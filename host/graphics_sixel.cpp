@@ -24,34 +24,39 @@ int Append(char* data, int size, void* priv) {
   return size;
 }
 
-// Indices above 15 would name no colour: the low four bits of n pixels
-// copied, and which of the 16 colours they hold (a bit each).
-std::uint16_t CopyColours(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+// Indices above 15 would name no colour: the low four bits of each pixel
+// of a w x h image (rows stride apart) copied packed, and which of the 16
+// colours they hold (a bit each).
+std::uint16_t CopyColours(std::uint8_t* to, const std::uint8_t* from, std::size_t w, std::size_t h,
+                          std::ptrdiff_t stride) {
   unsigned present = 0;
-  for (std::size_t x = 0; x < n; ++x) {
-    to[x] = from[x] & 15;
-    present |= 1u << to[x];
-  }
+  for (std::size_t y = 0; y < h; ++y, from += stride)
+    for (std::size_t x = 0; x < w; ++x, ++to) {
+      *to = from[x] & 15;
+      present |= 1u << *to;
+    }
   return static_cast<std::uint16_t>(present);
 }
 
 #if defined(OT_SIXEL_SSSE3)
-// The same sixteen pixels at a time, where there are sixteen (the last
+// The same sixteen pixels at a time, where a row has sixteen (the last
 // sixteen overlapping those before): each pixel's colour bit looked up.
 __attribute__((target("ssse3"))) std::uint16_t CopyColoursSsse3(std::uint8_t* to, const std::uint8_t* from,
-                                                                std::size_t n) {
-  if (n < 16) return CopyColours(to, from, n);
+                                                                std::size_t w, std::size_t h, std::ptrdiff_t stride) {
+  if (w < 16) return CopyColours(to, from, w, h, stride);
   const __m128i low = _mm_set1_epi8(15);
   const __m128i bits_low = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
   const __m128i bits_high = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
   __m128i seen_low = _mm_setzero_si128(), seen_high = _mm_setzero_si128();
-  for (std::size_t x = 0;; x += 16) {
-    if (x + 16 > n) x = n - 16;
-    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
-    seen_low = _mm_or_si128(seen_low, _mm_shuffle_epi8(bits_low, v));
-    seen_high = _mm_or_si128(seen_high, _mm_shuffle_epi8(bits_high, v));
-    if (x + 16 == n) break;
+  for (std::size_t y = 0; y < h; ++y, from += stride, to += w) {
+    for (std::size_t x = 0;; x += 16) {
+      if (x + 16 > w) x = w - 16;
+      const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), v);
+      seen_low = _mm_or_si128(seen_low, _mm_shuffle_epi8(bits_low, v));
+      seen_high = _mm_or_si128(seen_high, _mm_shuffle_epi8(bits_high, v));
+      if (x + 16 == w) break;
+    }
   }
   // Every byte's bits into the first.
   seen_low = _mm_or_si128(seen_low, _mm_srli_si128(seen_low, 8));
@@ -129,10 +134,7 @@ std::string SixelEncoder::Encode(const std::uint8_t* indices, int width_px, int 
 #endif
   const auto width = static_cast<std::size_t>(width_px);
   s.copy.resize(width * static_cast<std::size_t>(height_px));
-  unsigned used = 0;
-  for (int y = 0; y < height_px; ++y)
-    used |= copy_colours(&s.copy[static_cast<std::size_t>(y) * width],
-                         indices + static_cast<std::ptrdiff_t>(y) * stride_px, width);
+  unsigned used = copy_colours(s.copy.data(), indices, width, static_cast<std::size_t>(height_px), stride_px);
   s.bytes.clear();
   if (SIXEL_FAILED(sixel_encode(s.copy.data(), width_px, height_px, 8, s.dither, s.output))) return {};
   // The raster ("q"1;1;w;h) and the pixels, each colour selected (#n)
