@@ -728,10 +728,10 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
   const bool gone_shows = had && kitty;
   auto shows = [&](std::size_t i) { return !text.symbol.empty() && text.symbol[i] != 0; };
   auto due = [&](std::size_t i) { return due_cell[i] != 0 && (shows(i) || (gone_shows && sent_text_.symbol[i] != 0)); };
-  // Whether none of the four cells from i is due.
-  auto none_of_four = [&](std::size_t i) {
-    std::uint32_t any = 0;
-    std::memcpy(&any, &due_cell[i], 4);
+  // Whether none of the eight cells from i is due.
+  auto none_of_eight = [&](std::size_t i) {
+    std::uint64_t any = 0;
+    std::memcpy(&any, &due_cell[i], 8);
     return any == 0;
   };
   for (int r = 0; r < layout_.rows; ++r) {
@@ -739,8 +739,8 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
     const auto row = static_cast<std::size_t>(r * area_columns);
     int c = 0;
     while (c < area_columns) {
-      if (c + 4 <= area_columns && none_of_four(row + static_cast<std::size_t>(c))) {
-        c += 4;
+      if (c + 8 <= area_columns && none_of_eight(row + static_cast<std::size_t>(c))) {
+        c += 8;
         continue;
       }
       if (!due(row + static_cast<std::size_t>(c))) {
