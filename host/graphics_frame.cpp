@@ -722,12 +722,17 @@ void PagePresenter::SendText(GraphicsSurface& surface, const TextPlacement& text
     if (known == kPaperUnknown) known = static_cast<std::uint8_t>(Paper(r, c - layout_.column));
     return static_cast<std::size_t>(known);
   };
-  // A character shown now, or one shown before that is gone (under a kitty
-  // image, which lies under the text, a blank takes its place).
+  // A character shown now, or one shown before that is gone where no image
+  // covers it: under a kitty image, which lies under the text, and in the
+  // margin beside the picture, a blank takes its place.
   const bool kitty = output_ == GraphicsOutput::Kitty;
-  const bool gone_shows = had && kitty;
   auto shows = [&](std::size_t i) { return !text.symbol.empty() && text.symbol[i] != 0; };
-  auto due = [&](std::size_t i) { return due_cell[i] != 0 && (shows(i) || (gone_shows && sent_text_.symbol[i] != 0)); };
+  auto gone_shows = [&](std::size_t i) {
+    if (!had || sent_text_.symbol[i] == 0) return false;
+    const int c = static_cast<int>(i % static_cast<std::size_t>(area_columns));
+    return kitty || c < layout_.column || c >= layout_.column + layout_.columns;
+  };
+  auto due = [&](std::size_t i) { return due_cell[i] != 0 && (shows(i) || gone_shows(i)); };
   // Whether none of the eight cells from i is due.
   auto none_of_eight = [&](std::size_t i) {
     std::uint64_t any = 0;

@@ -610,6 +610,35 @@ TEST_F(Lesson, TextReadsOverImagesOfEverySize) {
   }
 }
 
+// A run reaching past the image into the margin beside it (its characters
+// are wider than the page's) leaves no character there when it goes.
+TEST_F(Lesson, TextGoneFromTheMarginBesideTheImageLeavesNoCharacter) {
+  int reached = 0;
+  for (const Case& c : kOutputs) {
+    if (c.answer.empty() || c.columns > 100) continue;  // images smaller than the page
+    SCOPED_TRACE(c.name);
+    Terminal live = TerminalFor(c);
+    host::PagePresenter presenter({});
+    g.SetColor(14);
+    g.SetViewPort(380, 290, 637, 310, true);
+    g.OutTextXY(0, 4, "A GEOCENTRIC EQUATORIAL VIEW");
+    presenter.Present(machine, live);
+    const host::PictureLayout l = host::FitPicture(GraphicsOutput::Sixel, c.columns, c.rows, {c.cell_w, c.cell_h});
+    const std::vector<std::string> text = TextOverImages(live);
+    int in_margin = 0;
+    for (const std::string& row : text)
+      for (int col = l.column + l.columns; col < c.columns; ++col)
+        in_margin += row[static_cast<std::size_t>(col)] != ' ';
+    g.ClearViewPort();
+    g.SetViewPort(0, 0, 639, 349, true);
+    if (in_margin == 0) continue;  // the image is wide enough here
+    ++reached;
+    presenter.Present(machine, live);
+    EXPECT_EQ(AgainstAFullRepaint(machine, live), "");
+  }
+  EXPECT_GT(reached, 0) << "no run reached into the margin";
+}
+
 // Cells sent again between two changes close together on a row include a
 // run's glyphs that neither change touches: they are left out of the image
 // there too, and the characters stay over it.
