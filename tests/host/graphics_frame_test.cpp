@@ -290,6 +290,18 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
           scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_cells,
                                  host::CellRect{r, std::min(rows, r + 2), c, std::min(columns, c + 3)});
       EXPECT_EQ(by_cells, want) << path_name << " cell by cell";
+      // A column of cells down the whole picture a call (the rightmost
+      // reading past the row's end on every row), then a row of cells
+      // across it.
+      std::vector<std::uint8_t> by_strips;
+      for (int c = 0; c < columns; ++c)
+        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_strips,
+                               host::CellRect{0, rows, c, c + 1});
+      EXPECT_EQ(by_strips, want) << path_name << " by columns";
+      for (int r = 0; r < rows; ++r)
+        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_strips,
+                               host::CellRect{r, r + 1, 0, columns});
+      EXPECT_EQ(by_strips, want) << path_name << " by rows";
     }
   }
 }
