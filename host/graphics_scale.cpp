@@ -430,39 +430,74 @@ void GatherAcross32(const GatherJob& job, Each each) {
   }
 }
 
-// Down's choice between two rows, thirty-two pixels at a time: dst[x] for
-// x < w (at least 32), the last thirty-two overlapping those before.
-OT_TARGET("avx2")
-inline void DownTwo32At(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
-                        const std::uint8_t* after, std::uint8_t* dst, __m256i strong_a, __m256i strong_b,
-                        __m256i heaviest_a) {
-  const __m256i a = Load32(top), b = Load32(bottom);
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
-    return;
+// n bytes (1 to 32) from src to dst, in two overlapping pieces.
+inline void CopyFew(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  const auto copy = [&](auto piece) {
+    std::memcpy(&piece, src, sizeof piece);
+    std::memcpy(dst, &piece, sizeof piece);
+    std::memcpy(&piece, src + n - static_cast<int>(sizeof piece), sizeof piece);
+    std::memcpy(dst + n - static_cast<int>(sizeof piece), &piece, sizeof piece);
+  };
+  if (n >= 16) {
+    copy(std::array<std::uint64_t, 2>{});
+  } else if (n >= 8) {
+    copy(std::uint64_t{});
+  } else if (n >= 4) {
+    copy(std::uint32_t{});
+  } else {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
   }
-  const __m256i u = Load32(before), v = Load32(after);
-  const __m256i thin_a =
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), strong_a);
-  const __m256i thin_b =
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), strong_b);
-  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
-                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(b, a, take_a));
 }
 
+// A row of w pixels from src to dst, thirty-two at a time.
+OT_TARGET("avx2") inline void CopyRow32(std::uint8_t* dst, const std::uint8_t* src, int w) {
+  if (w <= 32) {
+    CopyFew(dst, src, w);
+    return;
+  }
+  int x = 0;
+  for (; x + 32 <= w; x += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), Load32(src + x));
+  if (x < w) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + w - 32), Load32(src + w - 32));
+}
+
+// Down's choice between two rows for thirty-two pixels (both count; the
+// heaviest the top one or not).
+OT_TARGET("avx2")
+inline __m256i DownTwo32Of(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                           const std::uint8_t* after, __m256i heaviest_a) {
+  const __m256i a = Load32(top), b = Load32(bottom);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) return a;
+  const __m256i u = Load32(before), v = Load32(after);
+  const __m256i thin_a =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), _mm256_set1_epi8(-1));
+  const __m256i thin_b =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), _mm256_set1_epi8(-1));
+  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
+                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
+  return _mm256_blendv_epi8(b, a, take_a);
+}
+
+// The same for dst[x], x < w: the rows read hold 32 bytes from each x they
+// are read at (past w where w is less than 32); the last thirty-two overlap
+// those before.
 OT_TARGET("avx2")
 void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
-               const std::uint8_t* after, std::uint8_t* dst, int w, bool strong_top, bool strong_bottom,
-               bool heaviest_top) {
-  const __m256i strong_a = _mm256_set1_epi8(strong_top ? -1 : 0), strong_b = _mm256_set1_epi8(strong_bottom ? -1 : 0);
+               const std::uint8_t* after, std::uint8_t* dst, int w, bool heaviest_top) {
   const __m256i heaviest_a = _mm256_set1_epi8(heaviest_top ? -1 : 0);
-  int x = 0;
-  for (; x + 32 <= w; x += 32)
-    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
-  if (x < w) {
-    x = w - 32;
-    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  if (w < 32) {
+    alignas(32) std::uint8_t chosen[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chosen), DownTwo32Of(top, bottom, before, after, heaviest_a));
+    CopyFew(dst, chosen, w);
+    return;
+  }
+  for (int x = 0;; x += 32) {
+    // The last thirty-two again, overlapping those before.
+    if (x + 32 > w) x = w - 32;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                        DownTwo32Of(top + x, bottom + x, before + x, after + x, heaviest_a));
+    if (x + 32 == w) return;
   }
 }
 
@@ -792,9 +827,16 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     // are written whole below.
     const bool two = count == 2 && strong == 3u;
 #if defined(OT_SCALE_GATHER)
-    if (two && path_ == Path::Gather32 && w >= 32) {
-      DownTwo32(top, top + step, before, after, dst, w, true, true, heaviest == 0);
-      continue;
+    if (path_ == Path::Gather32) {
+      // The rows scaled across hold 32 bytes past w.
+      if (two) {
+        DownTwo32(top, top + step, before, after, dst, w, heaviest == 0);
+        continue;
+      }
+      if (count == 1 || strong == 1u << heaviest) {
+        CopyRow32(dst, row_at(first + heaviest), w);
+        continue;
+      }
     }
 #endif
 #if defined(__SSE2__)

@@ -261,7 +261,9 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
                             // Runs of two and three pixels (a few choosing
                             // among three), some too wide to gather at once.
                             {"two to one", 340, 250, 5, 10},
-                            {"over two to one", 300, 160, 6, 10}};
+                            {"over two to one", 300, 160, 6, 10},
+                            // Cells a few pixels wide.
+                            {"tiny cells", 400, 450, 3, 2}};
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
     std::vector<std::uint8_t> across(static_cast<std::size_t>(t.width) * kH);
