@@ -483,8 +483,8 @@ inline __m256i DownTwo32Of(const std::uint8_t* top, const std::uint8_t* bottom, 
 // are read at (past w where w is less than 32); the last thirty-two overlap
 // those before.
 OT_TARGET("avx2")
-void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
-               const std::uint8_t* after, std::uint8_t* dst, int w, bool heaviest_top) {
+inline void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                      const std::uint8_t* after, std::uint8_t* dst, int w, bool heaviest_top) {
   const __m256i heaviest_a = _mm256_set1_epi8(heaviest_top ? -1 : 0);
   if (w < 32) {
     alignas(32) std::uint8_t chosen[32];
@@ -498,6 +498,29 @@ void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::u
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
                         DownTwo32Of(top + x, bottom + x, before + x, after + x, heaviest_a));
     if (x + 32 == w) return;
+  }
+}
+
+// Output rows [oy0, oy1) from the rows scaled across (source row sy, the
+// page's edge rows repeating beyond it, at rows + (sy - row0) * row_stride,
+// each holding 32 bytes past w) by their runs down: those of two rows that
+// both count and those of one here, the others by other(oy).
+template <typename Run, typename Other>
+OT_TARGET("avx2")
+void DownRows32(const Run* runs, const std::uint8_t* rows, std::ptrdiff_t row_stride, int row0, int oy0, int oy1, int w,
+                std::uint8_t* out, std::ptrdiff_t out_stride, Other other) {
+  for (int oy = oy0; oy < oy1; ++oy) {
+    const Run& run = runs[oy];
+    std::uint8_t* const dst = out + oy * out_stride;
+    const std::uint8_t* const top = rows + (run.first - row0) * row_stride;
+    if (run.count == 2 && run.strong == 3u) {
+      DownTwo32(top, top + row_stride, rows + (run.before - row0) * row_stride, rows + (run.after - row0) * row_stride,
+                dst, w, run.heaviest == 0);
+    } else if (run.count == 1 || run.strong == 1u << run.heaviest) {
+      CopyRow32(dst, top + run.heaviest * row_stride, w);
+    } else {
+      other(oy);
+    }
   }
 }
 
@@ -813,7 +836,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     sy = std::clamp(sy, 0, height_px - 1);
     return rows + static_cast<std::size_t>(sy - row0) * row_stride;
   };
-  for (int oy = oy0; oy < oy1; ++oy) {
+  const auto one_row = [&](int oy) {
     const auto k = static_cast<std::size_t>(oy);
     const int first = y_.first[k], count = y_.count[k];
     std::uint8_t* dst = out + k * out_stride;
@@ -823,28 +846,15 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     const std::uint8_t* before = row_at(first - 1);
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(row_stride);
-    // Two rows that both count, with AVX2 or sixteen pixels a row or more,
-    // are written whole below.
+    // Two rows that both count, with sixteen pixels a row or more, are
+    // written whole below.
     const bool two = count == 2 && strong == 3u;
-#if defined(OT_SCALE_GATHER)
-    if (path_ == Path::Gather32) {
-      // The rows scaled across hold 32 bytes past w.
-      if (two) {
-        DownTwo32(top, top + step, before, after, dst, w, heaviest == 0);
-        continue;
-      }
-      if (count == 1 || strong == 1u << heaviest) {
-        CopyRow32(dst, row_at(first + heaviest), w);
-        continue;
-      }
-    }
-#endif
 #if defined(__SSE2__)
     if (!two || w < 16)
 #endif
       std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
     // Where only the heaviest counts, it is the choice.
-    if (count == 1 || strong == 1u << heaviest) continue;
+    if (count == 1 || strong == 1u << heaviest) return;
     if (count == 2) {
       // Two rows: Pick for eight pixels at once where they differ.
       const std::uint8_t* bottom = top + step;
@@ -879,7 +889,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       // not the row written).
       if (x < w && w >= 16) {
         sixteen(w - 16);
-        continue;
+        return;
       }
 #endif
       for (; x + 8 <= w; x += 8) {
@@ -898,7 +908,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       }
       for (; x < w; ++x)
         if (top[x] != bottom[x]) dst[x] = Pick(top + x, step, 2, before[x], after[x], strong, heaviest);
-      continue;
+      return;
     }
     for (int i = 1; i < count; ++i) {
       const std::uint8_t* other = top + i * step;
@@ -923,7 +933,17 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
           if (top[x] != other[x]) dst[x] = Pick(top + x, step, count, before[x], after[x], strong, heaviest);
       }
     }
+  };
+#if defined(OT_SCALE_GATHER)
+  // With AVX2 the rows of one or two rows that count go at once, the others
+  // one by one.
+  if (path_ == Path::Gather32) {
+    DownRows32(y_.runs.data(), rows, static_cast<std::ptrdiff_t>(row_stride), row0, oy0, oy1, w, out,
+               static_cast<std::ptrdiff_t>(out_stride), one_row);
+    return;
   }
+#endif
+  for (int oy = oy0; oy < oy1; ++oy) one_row(oy);
 }
 
 void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
