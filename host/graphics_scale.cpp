@@ -367,27 +367,27 @@ OT_TARGET("avx2") inline __m256i Load32(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Sixteen bytes from p and sixteen from q.
-OT_TARGET("avx2") inline __m256i Load16x2(const std::uint8_t* p, const std::uint8_t* q) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-}
-
-// GroupDown16 for a pair of groups: windows w0 and w1.
-template <int kCount>
+// GroupDown16 for a pair of groups: windows w0 and w1; kMoved: whether
+// some register shows another's colour (else same is not needed).
+template <int kCount, bool kMoved>
 OT_TARGET("avx2")
 void PairDown32(const std::uint8_t* w0, std::ptrdiff_t step0, const std::uint8_t* w1, std::ptrdiff_t step1, int rows,
                 const std::uint8_t* masks, __m256i same, std::uint8_t* dst, std::ptrdiff_t dst_stride) {
-  __m256i last_a = _mm256_setzero_si256(), last_b = _mm256_setzero_si256(), v = _mm256_setzero_si256();
+  __m256i last0 = _mm256_setzero_si256(), last1 = _mm256_setzero_si256(), v = _mm256_setzero_si256();
   for (int r = 0; r < rows; ++r, w0 += step0, w1 += step1, dst += dst_stride) {
-    const __m256i raw_a = Load16x2(w0, w1), raw_b = Load16x2(w0 + 16, w1 + 16);
-    if (r == 0 || _mm256_movemask_epi8(
-                      _mm256_and_si256(_mm256_cmpeq_epi8(raw_a, last_a), _mm256_cmpeq_epi8(raw_b, last_b))) != -1) {
-      last_a = raw_a;
-      last_b = raw_b;
+    const __m256i raw0 = Load32(w0), raw1 = Load32(w1);
+    if (r == 0 ||
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(raw0, last0), _mm256_cmpeq_epi8(raw1, last1))) != -1) {
+      last0 = raw0;
+      last1 = raw1;
+      // The windows' first sixteen pixels, and their second.
       const __m256i low = _mm256_set1_epi8(15);
-      const __m256i a = _mm256_shuffle_epi8(same, _mm256_and_si256(raw_a, low));
-      const __m256i b = _mm256_shuffle_epi8(same, _mm256_and_si256(raw_b, low));
+      __m256i a = _mm256_and_si256(_mm256_permute2x128_si256(raw0, raw1, 0x20), low);
+      __m256i b = _mm256_and_si256(_mm256_permute2x128_si256(raw0, raw1, 0x31), low);
+      if constexpr (kMoved) {
+        a = _mm256_shuffle_epi8(same, a);
+        b = _mm256_shuffle_epi8(same, b);
+      }
       // Windows of one colour show it.
       v = _mm256_shuffle_epi8(a, _mm256_setzero_si256());
       if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v), _mm256_cmpeq_epi8(b, v))) != -1)
@@ -397,11 +397,25 @@ void PairDown32(const std::uint8_t* w0, std::ptrdiff_t step0, const std::uint8_t
   }
 }
 
+template <bool kMoved>
+OT_TARGET("avx2")
+void PairDown32(int count, const std::uint8_t* w0, std::ptrdiff_t step0, const std::uint8_t* w1, std::ptrdiff_t step1,
+                int rows, const std::uint8_t* masks, __m256i same, std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+  if (count == 0)
+    PairDown32<0, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
+  else if (count == 1)
+    PairDown32<1, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
+  else
+    PairDown32<2, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
+}
+
 // The same a pair of groups at a time.
 template <typename Each>
 OT_TARGET("avx2")
 void GatherAcross32(const GatherJob& job, Each each) {
   const __m256i same = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.same)));
+  bool moved = false;
+  for (int i = 0; i < 16; ++i) moved = moved || job.same[i] != i;
   for (int g = job.g0 & ~1; g <= job.g1; g += 2) {
     const int o = 16 * g;
     const auto k = static_cast<std::size_t>(g);
@@ -414,13 +428,10 @@ void GatherAcross32(const GatherJob& job, Each each) {
       std::ptrdiff_t step0 = 0, step1 = 0;
       const std::uint8_t *const w0 = job.Window(job.source[k], step0), *const w1 = job.Window(job.source[k + 1], step1);
       const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32;
-      std::uint8_t* const dst = job.dst + o;
-      if (count == 0)
-        PairDown32<0>(w0, step0, w1, step1, job.rows, rows, same, dst, job.dst_stride);
-      else if (count == 1)
-        PairDown32<1>(w0, step0, w1, step1, job.rows, rows, same, dst, job.dst_stride);
+      if (moved)
+        PairDown32<true>(count, w0, step0, w1, step1, job.rows, rows, same, job.dst + o, job.dst_stride);
       else
-        PairDown32<2>(w0, step0, w1, step1, job.rows, rows, same, dst, job.dst_stride);
+        PairDown32<false>(count, w0, step0, w1, step1, job.rows, rows, same, job.dst + o, job.dst_stride);
     }
     // A group chosen pixel by pixel replaces its half.
     for (int r = 0; r < job.rows; ++r) {
