@@ -9,7 +9,8 @@
 // cells of the same steps (presenter_us and libsixel_us per step, CPU time,
 // and their ratio; the cells and images encoded per step); symbol steps
 // report their bytes beside the least possible (the changed cells'
-// characters and the cursor moves to them).
+// characters and the cursor moves to them). The page scaler is also timed
+// alone on the rectangles of the sixel steps (scale_us).
 // Run on one core: taskset -c 0 bench_ellipse_step.
 #include <benchmark/benchmark.h>
 
