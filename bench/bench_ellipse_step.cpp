@@ -9,12 +9,14 @@
 // cells of the same steps (presenter_us and libsixel_us per step, CPU time,
 // and their ratio; the cells and images encoded per step); symbol steps
 // report their bytes beside the least possible (the changed cells'
-// characters and the cursor moves to them).
+// characters and the cursor moves to them). The page scaler is also timed
+// alone on the rectangles of the sixel steps (scale_us).
 // Run on one core: taskset -c 0 bench_ellipse_step.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/lesson_screen.h"
 #include "bench/libsixel_alone.h"
@@ -105,6 +107,46 @@ void BM_EllipseStepSixel(benchmark::State& state) {
   StepAndEncode<EccentricityWalk>(state, 'e', kSixelTerminal, host::GraphicsOutput::Sixel);
 }
 BENCHMARK(BM_EllipseStepSixel)->Unit(benchmark::kMillisecond);
+
+// The page scaler alone on the rectangles a sixel step encodes: per step,
+// the presenter finds the changed cells, then a scaler of its own scales
+// the adapter's page for them as the presenter does (scale_us per step,
+// CPU time; the presenter's page differs only where text shown as
+// characters is erased).
+void BM_EllipseStepScale(benchmark::State& state) {
+  EllipseScreen screen('e');
+  MemorySurface surface(kSixelTerminal);
+  host::PagePresenter presenter(host::GraphicsCapabilities{});
+  presenter.Present(screen.machine, surface);
+  const host::PictureLayout layout = presenter.layout();
+  const auto same = host::SameColours(bench_support::RegisterColours(screen.machine));
+  host::PageScaler scaler;
+  std::vector<std::uint8_t> picture;
+  EccentricityWalk walk;
+  std::size_t steps = 0, pixels = 0;
+  double scale_s = 0;
+  for (auto _ : state) {
+    walk.Step();
+    presenter.Present(screen.machine, surface);
+    surface.TakeBytes();
+    const pc::GraphicsAdapter& graphics = screen.graphics();
+    const std::uint8_t* page = graphics.PagePixels(graphics.VisualPage()).data();
+    const double t0 = bench_support::ThreadCpuSeconds();
+    for (const host::CellRect& rect : presenter.last_rects())
+      scaler.ScaleKeepingInk(page, host::kPageWidthPx, host::kPageHeightPx, host::kPageWidthPx, same, layout.width_px,
+                             layout.height_px, layout.cell_width_px, layout.cell_height_px, picture, rect);
+    scale_s += bench_support::ThreadCpuSeconds() - t0;
+    benchmark::DoNotOptimize(picture.data());
+    ++steps;
+    for (const host::CellRect& rect : presenter.last_rects())
+      pixels += static_cast<std::size_t>((rect.row1 - rect.row0) * layout.cell_height_px) *
+                static_cast<std::size_t>((rect.column1 - rect.column0) * layout.cell_width_px);
+  }
+  const auto n = static_cast<double>(steps);
+  state.counters["scale_us"] = scale_s * 1e6 / n;
+  state.counters["pixels_per_step"] = static_cast<double>(pixels) / n;
+}
+BENCHMARK(BM_EllipseStepScale)->Unit(benchmark::kMillisecond);
 
 void BM_EllipseStepSymbols(benchmark::State& state) {
   StepAndEncode<EccentricityWalk>(state, 'e', kPlainTerminal, host::GraphicsOutput::Symbols);

@@ -217,20 +217,35 @@ constexpr int kCandidateRows = 2;
 constexpr int kRows = 2 * (3 + kCandidateRows) + kCandidateRows;
 constexpr std::uint8_t kByEach = 0xFF;
 
-// One source row across by the groups: src[x] is source pixel x of
-// `width`; tail holds pixels tail_at to width - 1 and the last again after
-// them (for the windows that reach past the row); same maps a pixel's low
-// four bits to the colour it shows. Output pixels [ox0, ox1) of groups g0
-// to g1 go to dst[ox] (and up to 32 bytes either side).
+// Source rows across by the groups, a group (or pair) at a time down the
+// rows: row r (from 0 to rows - 1) is src + r * stride (src[x]: pixel x of
+// `width`), its output pixels [ox0, ox1) of groups g0 to g1 go to dst + r *
+// dst_stride at ox (and up to 32 bytes either side). A window reaching past
+// the row reads tails + 64 r instead: the row's pixels tail_at to width - 1
+// and the last again after them. same maps a pixel's low four bits to the
+// colour it shows. A group whose window holds what it held a row above
+// shows what it showed there.
 struct GatherJob {
-  const std::uint8_t *src, *tail;
+  const std::uint8_t* src;
+  std::ptrdiff_t stride;
+  int rows;
+  const std::uint8_t* tails;
   int tail_at, width;
   const std::uint8_t* same;
   const int* source;
   const std::uint8_t *candidates, *masks;
   int g0, g1, ox0, ox1;
   std::uint8_t* dst;
-  const std::uint8_t* Window(int at) const { return at + 32 <= width ? src + at : tail + (at - tail_at); }
+  std::ptrdiff_t dst_stride;
+  // The window at source pixel `at` of row 0, and the step to the next row's.
+  const std::uint8_t* Window(int at, std::ptrdiff_t& step) const {
+    if (at + 32 <= width) {
+      step = stride;
+      return src + at;
+    }
+    step = 64;
+    return tails + (at - tail_at);
+  }
 };
 
 OT_TARGET("ssse3") inline __m128i Mask16(const std::uint8_t* rows, int row) {
@@ -265,11 +280,33 @@ inline __m128i Choose16(__m128i a, __m128i b, const std::uint8_t* rows) {
   }
 }
 
-// Sixteen pixels from p in the colours they show.
-OT_TARGET("ssse3") inline __m128i Shown16(const std::uint8_t* p, __m128i same) {
-  return _mm_shuffle_epi8(same, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(15)));
+// One group down the rows: its window w (the next row's `step` on), its
+// mask rows, its output at dst (the next row's dst_stride on).
+template <int kCount>
+OT_TARGET("ssse3")
+void GroupDown16(const std::uint8_t* w, std::ptrdiff_t step, int rows, const std::uint8_t* masks, __m128i same,
+                 std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+  __m128i last_a = _mm_setzero_si128(), last_b = _mm_setzero_si128(), v = _mm_setzero_si128();
+  for (int r = 0; r < rows; ++r, w += step, dst += dst_stride) {
+    const __m128i raw_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    const __m128i raw_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 16));
+    if (r == 0 ||
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(raw_a, last_a), _mm_cmpeq_epi8(raw_b, last_b))) != 0xFFFF) {
+      last_a = raw_a;
+      last_b = raw_b;
+      const __m128i low = _mm_set1_epi8(15);
+      const __m128i a = _mm_shuffle_epi8(same, _mm_and_si128(raw_a, low));
+      const __m128i b = _mm_shuffle_epi8(same, _mm_and_si128(raw_b, low));
+      // A window of one colour (most of a page) shows it.
+      v = _mm_shuffle_epi8(a, _mm_setzero_si128());
+      if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v), _mm_cmpeq_epi8(b, v))) != 0xFFFF)
+        v = Choose16<kCount>(a, b, masks);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+  }
 }
 
+// each(r, o0, o1): output pixels [o0, o1) of row r chosen pixel by pixel.
 template <typename Each>
 OT_TARGET("ssse3")
 void GatherAcross16(const GatherJob& job, Each each) {
@@ -279,18 +316,19 @@ void GatherAcross16(const GatherJob& job, Each each) {
     const auto k = static_cast<std::size_t>(g);
     const int count = job.candidates[k];
     if (count == kByEach) {
-      each(std::max(o, job.ox0), std::min(o + 16, job.ox1));
+      for (int r = 0; r < job.rows; ++r) each(r, std::max(o, job.ox0), std::min(o + 16, job.ox1));
       continue;
     }
-    const std::uint8_t* const w = job.Window(job.source[k]);
-    const __m128i a = Shown16(w, same), b = Shown16(w + 16, same);
-    // A window of one colour (most of a page) shows it.
-    __m128i v = _mm_shuffle_epi8(a, _mm_setzero_si128());
-    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, v), _mm_cmpeq_epi8(b, v))) != 0xFFFF) {
-      const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32 + k % 2 * 16;
-      v = count == 0 ? Choose16<0>(a, b, rows) : count == 1 ? Choose16<1>(a, b, rows) : Choose16<2>(a, b, rows);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(job.dst + o), v);
+    std::ptrdiff_t step = 0;
+    const std::uint8_t* const w = job.Window(job.source[k], step);
+    const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32 + k % 2 * 16;
+    std::uint8_t* const dst = job.dst + o;
+    if (count == 0)
+      GroupDown16<0>(w, step, job.rows, rows, same, dst, job.dst_stride);
+    else if (count == 1)
+      GroupDown16<1>(w, step, job.rows, rows, same, dst, job.dst_stride);
+    else
+      GroupDown16<2>(w, step, job.rows, rows, same, dst, job.dst_stride);
   }
 }
 
@@ -325,12 +363,50 @@ inline __m256i Choose32(__m256i a, __m256i b, const std::uint8_t* rows) {
   }
 }
 
-// Sixteen pixels from p and sixteen from q in the colours they show.
-OT_TARGET("avx2") inline __m256i Shown32(const std::uint8_t* p, const std::uint8_t* q, __m256i same) {
-  const __m256i v =
-      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), 1);
-  return _mm256_shuffle_epi8(same, _mm256_and_si256(v, _mm256_set1_epi8(15)));
+OT_TARGET("avx2") inline __m256i Load32(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// GroupDown16 for a pair of groups: windows w0 and w1; kMoved: whether
+// some register shows another's colour (else same is not needed).
+template <int kCount, bool kMoved>
+OT_TARGET("avx2")
+void PairDown32(const std::uint8_t* w0, std::ptrdiff_t step0, const std::uint8_t* w1, std::ptrdiff_t step1, int rows,
+                const std::uint8_t* masks, __m256i same, std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+  __m256i last0 = _mm256_setzero_si256(), last1 = _mm256_setzero_si256(), v = _mm256_setzero_si256();
+  for (int r = 0; r < rows; ++r, w0 += step0, w1 += step1, dst += dst_stride) {
+    const __m256i raw0 = Load32(w0), raw1 = Load32(w1);
+    if (r == 0 ||
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(raw0, last0), _mm256_cmpeq_epi8(raw1, last1))) != -1) {
+      last0 = raw0;
+      last1 = raw1;
+      // The windows' first sixteen pixels, and their second.
+      const __m256i low = _mm256_set1_epi8(15);
+      __m256i a = _mm256_and_si256(_mm256_permute2x128_si256(raw0, raw1, 0x20), low);
+      __m256i b = _mm256_and_si256(_mm256_permute2x128_si256(raw0, raw1, 0x31), low);
+      if constexpr (kMoved) {
+        a = _mm256_shuffle_epi8(same, a);
+        b = _mm256_shuffle_epi8(same, b);
+      }
+      // Windows of one colour show it.
+      v = _mm256_shuffle_epi8(a, _mm256_setzero_si256());
+      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v), _mm256_cmpeq_epi8(b, v))) != -1)
+        v = Choose32<kCount>(a, b, masks);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), v);
+  }
+}
+
+template <bool kMoved>
+OT_TARGET("avx2")
+void PairDown32(int count, const std::uint8_t* w0, std::ptrdiff_t step0, const std::uint8_t* w1, std::ptrdiff_t step1,
+                int rows, const std::uint8_t* masks, __m256i same, std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+  if (count == 0)
+    PairDown32<0, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
+  else if (count == 1)
+    PairDown32<1, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
+  else
+    PairDown32<2, kMoved>(w0, step0, w1, step1, rows, masks, same, dst, dst_stride);
 }
 
 // The same a pair of groups at a time.
@@ -338,66 +414,124 @@ template <typename Each>
 OT_TARGET("avx2")
 void GatherAcross32(const GatherJob& job, Each each) {
   const __m256i same = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.same)));
+  bool moved = false;
+  for (int i = 0; i < 16; ++i) moved = moved || job.same[i] != i;
   for (int g = job.g0 & ~1; g <= job.g1; g += 2) {
     const int o = 16 * g;
     const auto k = static_cast<std::size_t>(g);
     const int c0 = job.candidates[k], c1 = job.candidates[k + 1];
     const bool each0 = c0 == kByEach, each1 = c1 == kByEach;
     if (!each0 || !each1) {
-      const std::uint8_t *const w0 = job.Window(job.source[k]), *const w1 = job.Window(job.source[k + 1]);
-      const __m256i a = Shown32(w0, w1, same), b = Shown32(w0 + 16, w1 + 16, same);
-      // Windows of one colour show it.
-      __m256i v = _mm256_shuffle_epi8(a, _mm256_setzero_si256());
-      if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, v), _mm256_cmpeq_epi8(b, v))) != -1) {
-        const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32;
-        const int count = std::max(each0 ? 0 : c0, each1 ? 0 : c1);
-        v = count == 0 ? Choose32<0>(a, b, rows) : count == 1 ? Choose32<1>(a, b, rows) : Choose32<2>(a, b, rows);
-      }
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.dst + o), v);
+      // A group chosen pixel by pixel gathers as one without candidates and
+      // is replaced below.
+      const int count = std::max(each0 ? 0 : c0, each1 ? 0 : c1);
+      std::ptrdiff_t step0 = 0, step1 = 0;
+      const std::uint8_t *const w0 = job.Window(job.source[k], step0), *const w1 = job.Window(job.source[k + 1], step1);
+      const std::uint8_t* const rows = job.masks + k / 2 * kRows * 32;
+      if (moved)
+        PairDown32<true>(count, w0, step0, w1, step1, job.rows, rows, same, job.dst + o, job.dst_stride);
+      else
+        PairDown32<false>(count, w0, step0, w1, step1, job.rows, rows, same, job.dst + o, job.dst_stride);
     }
     // A group chosen pixel by pixel replaces its half.
-    if (each0) each(std::max(o, job.ox0), std::min(o + 16, job.ox1));
-    if (each1) each(std::max(o + 16, job.ox0), std::min(o + 32, job.ox1));
+    for (int r = 0; r < job.rows; ++r) {
+      if (each0) each(r, std::max(o, job.ox0), std::min(o + 16, job.ox1));
+      if (each1) each(r, std::max(o + 16, job.ox0), std::min(o + 32, job.ox1));
+    }
   }
 }
 
-OT_TARGET("avx2") inline __m256i Load32(const std::uint8_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+// n bytes (1 to 32) from src to dst, in two overlapping pieces.
+inline void CopyFew(std::uint8_t* dst, const std::uint8_t* src, int n) {
+  const auto copy = [&](auto piece) {
+    std::memcpy(&piece, src, sizeof piece);
+    std::memcpy(dst, &piece, sizeof piece);
+    std::memcpy(&piece, src + n - static_cast<int>(sizeof piece), sizeof piece);
+    std::memcpy(dst + n - static_cast<int>(sizeof piece), &piece, sizeof piece);
+  };
+  if (n >= 16) {
+    copy(std::array<std::uint64_t, 2>{});
+  } else if (n >= 8) {
+    copy(std::uint64_t{});
+  } else if (n >= 4) {
+    copy(std::uint32_t{});
+  } else {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
 }
 
-// Down's choice between two rows, thirty-two pixels at a time: dst[x] for
-// x < w (at least 32), the last thirty-two overlapping those before.
-OT_TARGET("avx2")
-inline void DownTwo32At(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
-                        const std::uint8_t* after, std::uint8_t* dst, __m256i strong_a, __m256i strong_b,
-                        __m256i heaviest_a) {
-  const __m256i a = Load32(top), b = Load32(bottom);
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
+// A row of w pixels from src to dst, thirty-two at a time.
+OT_TARGET("avx2") inline void CopyRow32(std::uint8_t* dst, const std::uint8_t* src, int w) {
+  if (w <= 32) {
+    CopyFew(dst, src, w);
     return;
   }
-  const __m256i u = Load32(before), v = Load32(after);
-  const __m256i thin_a =
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), strong_a);
-  const __m256i thin_b =
-      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), strong_b);
-  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
-                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(b, a, take_a));
+  int x = 0;
+  for (; x + 32 <= w; x += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), Load32(src + x));
+  if (x < w) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + w - 32), Load32(src + w - 32));
 }
 
+// Down's choice between two rows for thirty-two pixels (both count; the
+// heaviest the top one or not).
 OT_TARGET("avx2")
-void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
-               const std::uint8_t* after, std::uint8_t* dst, int w, bool strong_top, bool strong_bottom,
-               bool heaviest_top) {
-  const __m256i strong_a = _mm256_set1_epi8(strong_top ? -1 : 0), strong_b = _mm256_set1_epi8(strong_bottom ? -1 : 0);
+inline __m256i DownTwo32Of(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                           const std::uint8_t* after, __m256i heaviest_a) {
+  const __m256i a = Load32(top), b = Load32(bottom);
+  if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)) == -1) return a;
+  const __m256i u = Load32(before), v = Load32(after);
+  const __m256i thin_a =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, u), _mm256_cmpeq_epi8(a, v)), _mm256_set1_epi8(-1));
+  const __m256i thin_b =
+      _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, u), _mm256_cmpeq_epi8(b, v)), _mm256_set1_epi8(-1));
+  const __m256i take_a = _mm256_or_si256(_mm256_andnot_si256(thin_b, thin_a),
+                                         _mm256_andnot_si256(_mm256_xor_si256(thin_a, thin_b), heaviest_a));
+  return _mm256_blendv_epi8(b, a, take_a);
+}
+
+// The same for dst[x], x < w: the rows read hold 32 bytes from each x they
+// are read at (past w where w is less than 32); the last thirty-two overlap
+// those before.
+OT_TARGET("avx2")
+inline void DownTwo32(const std::uint8_t* top, const std::uint8_t* bottom, const std::uint8_t* before,
+                      const std::uint8_t* after, std::uint8_t* dst, int w, bool heaviest_top) {
   const __m256i heaviest_a = _mm256_set1_epi8(heaviest_top ? -1 : 0);
-  int x = 0;
-  for (; x + 32 <= w; x += 32)
-    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
-  if (x < w) {
-    x = w - 32;
-    DownTwo32At(top + x, bottom + x, before + x, after + x, dst + x, strong_a, strong_b, heaviest_a);
+  if (w < 32) {
+    alignas(32) std::uint8_t chosen[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(chosen), DownTwo32Of(top, bottom, before, after, heaviest_a));
+    CopyFew(dst, chosen, w);
+    return;
+  }
+  for (int x = 0;; x += 32) {
+    // The last thirty-two again, overlapping those before.
+    if (x + 32 > w) x = w - 32;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                        DownTwo32Of(top + x, bottom + x, before + x, after + x, heaviest_a));
+    if (x + 32 == w) return;
+  }
+}
+
+// Output rows [oy0, oy1) from the rows scaled across (source row sy, the
+// page's edge rows repeating beyond it, at rows + (sy - row0) * row_stride,
+// each holding 32 bytes past w) by their runs down: those of two rows that
+// both count and those of one here, the others by other(oy).
+template <typename Run, typename Other>
+OT_TARGET("avx2")
+void DownRows32(const Run* runs, const std::uint8_t* rows, std::ptrdiff_t row_stride, int row0, int oy0, int oy1, int w,
+                std::uint8_t* out, std::ptrdiff_t out_stride, Other other) {
+  for (int oy = oy0; oy < oy1; ++oy) {
+    const Run& run = runs[oy];
+    std::uint8_t* const dst = out + oy * out_stride;
+    const std::uint8_t* const top = rows + (run.first - row0) * row_stride;
+    if (run.count == 2 && run.strong == 3u) {
+      DownTwo32(top, top + row_stride, rows + (run.before - row0) * row_stride, rows + (run.after - row0) * row_stride,
+                dst, w, run.heaviest == 0);
+    } else if (run.count == 1 || run.strong == 1u << run.heaviest) {
+      CopyRow32(dst, top + run.heaviest * row_stride, w);
+    } else {
+      other(oy);
+    }
   }
 }
 
@@ -539,7 +673,8 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
   }
   // With spare bytes for the runs copied sixteen at a time and the windows
   // read 32.
-  shown_row_.resize(static_cast<std::size_t>(plan.row1 - plan.row0 + 1) + 32);
+  const std::size_t shown_size = static_cast<std::size_t>(plan.row1 - plan.row0 + 1) + 32;
+  if (shown_row_.size() < shown_size) shown_row_.resize(shown_size);
   plan.segments.clear();
   if (path_ != Path::Edges) return;  // only the edges path copies the runs
   for (std::size_t k = x_.segment_of[static_cast<std::size_t>(ox0)]; k < x_.segments.size(); ++k) {
@@ -552,10 +687,6 @@ void PageScaler::PlanColumns(int ox0, int ox1, Columns& plan) {
 
 void PageScaler::AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
   const int xm0 = plan.xm0, xm1 = plan.xm1, xs0 = plan.xs0, xs1 = plan.xs1, ox0 = plan.ox0, ox1 = plan.ox1;
-  if (path_ != Path::Edges) {
-    GatherRow(src, shown, plan, dst);
-    return;
-  }
   std::uint8_t* const row = shown_row_.data() - plan.row0;  // row[x]: source pixel x as it shows
   // The row's pixels in the colours they show, once.
   shown.Copy(row + plan.row0, src + plan.row0, plan.row1 - plan.row0 + 1);
@@ -616,27 +747,36 @@ void PageScaler::PickEach(const std::uint8_t* row, int o0, int o1, std::uint8_t*
   }
 }
 
-void PageScaler::GatherRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst) {
-  // The groups chosen pixel by pixel (few, if any) read the row in the
-  // colours it shows, made when one needs it.
+void PageScaler::GatherRows(const std::uint8_t* src, std::ptrdiff_t stride, int rows, const Shown& shown,
+                            const Columns& plan, std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+  // The groups chosen pixel by pixel (few, if any) read the part of the row
+  // they reach in the colours it shows.
   std::uint8_t* const row = shown_row_.data() - plan.row0;
-  bool shown_made = false;
-  const auto each = [&](int o0, int o1) {
+  const auto each = [&](int r, int o0, int o1) {
     if (o0 >= o1) return;
-    if (!shown_made) shown.Copy(row + plan.row0, src + plan.row0, plan.row1 - plan.row0 + 1);
-    shown_made = true;
-    PickEach(row, o0, o1, dst);
+    const int x0 = x_.runs[static_cast<std::size_t>(o0)].before, x1 = x_.runs[static_cast<std::size_t>(o1 - 1)].after;
+    shown.Copy(row + x0, src + r * stride + x0, x1 - x0 + 1);
+    PickEach(row, o0, o1, dst + r * dst_stride);
   };
 #if defined(OT_SCALE_GATHER)
   static_assert(kCandidates == kCandidateRows && kMaskRows == kRows && kFallback == kByEach);
   const int width = x_.from, tail_at = std::max(0, width - 32), g0 = plan.ox0 / 16, g1 = (plan.ox1 - 1) / 16;
-  if (groups_.source[static_cast<std::size_t>(g1 | 1)] + 32 > width) {
-    // A window reaches past the row.
-    std::memcpy(tail_, src + tail_at, static_cast<std::size_t>(width - tail_at));
-    std::memset(tail_ + (width - tail_at), src[width - 1], sizeof tail_ - static_cast<std::size_t>(width - tail_at));
+  // Where a window reaches past the rows, their ends.
+  const bool tails = groups_.source[static_cast<std::size_t>(g1 | 1)] + 32 > width;
+  if (tails) {
+    const auto n = static_cast<std::size_t>(width - tail_at);
+    if (tails_.size() < static_cast<std::size_t>(rows) * 64) tails_.resize(static_cast<std::size_t>(rows) * 64);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* const from = src + r * stride;
+      std::uint8_t* const tail = tails_.data() + static_cast<std::size_t>(r) * 64;
+      std::memcpy(tail, from + tail_at, n);
+      std::memset(tail + n, from[width - 1], 64 - n);
+    }
   }
   const GatherJob job{src,
-                      tail_,
+                      stride,
+                      rows,
+                      tails_.data(),
                       tail_at,
                       width,
                       shown.same().data(),
@@ -647,14 +787,15 @@ void PageScaler::GatherRow(const std::uint8_t* src, const Shown& shown, const Co
                       g1,
                       plan.ox0,
                       plan.ox1,
-                      dst};
+                      dst,
+                      dst_stride};
   if (path_ == Path::Gather32) {
     GatherAcross32(job, each);
     return;
   }
   GatherAcross16(job, each);
 #else
-  each(plan.ox0, plan.ox1);
+  for (int r = 0; r < rows; ++r) each(r, plan.ox0, plan.ox1);
 #endif
 }
 
@@ -706,7 +847,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     sy = std::clamp(sy, 0, height_px - 1);
     return rows + static_cast<std::size_t>(sy - row0) * row_stride;
   };
-  for (int oy = oy0; oy < oy1; ++oy) {
+  const auto one_row = [&](int oy) {
     const auto k = static_cast<std::size_t>(oy);
     const int first = y_.first[k], count = y_.count[k];
     std::uint8_t* dst = out + k * out_stride;
@@ -716,21 +857,15 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
     const std::uint8_t* before = row_at(first - 1);
     const std::uint8_t* after = row_at(first + count);
     const auto step = static_cast<std::ptrdiff_t>(row_stride);
-    // Two rows that both count, with AVX2 or sixteen pixels a row or more,
-    // are written whole below.
+    // Two rows that both count, with sixteen pixels a row or more, are
+    // written whole below.
     const bool two = count == 2 && strong == 3u;
-#if defined(OT_SCALE_GATHER)
-    if (two && path_ == Path::Gather32 && w >= 32) {
-      DownTwo32(top, top + step, before, after, dst, w, true, true, heaviest == 0);
-      continue;
-    }
-#endif
 #if defined(__SSE2__)
     if (!two || w < 16)
 #endif
       std::memcpy(dst, row_at(first + heaviest), static_cast<std::size_t>(w));
     // Where only the heaviest counts, it is the choice.
-    if (count == 1 || strong == 1u << heaviest) continue;
+    if (count == 1 || strong == 1u << heaviest) return;
     if (count == 2) {
       // Two rows: Pick for eight pixels at once where they differ.
       const std::uint8_t* bottom = top + step;
@@ -765,7 +900,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       // not the row written).
       if (x < w && w >= 16) {
         sixteen(w - 16);
-        continue;
+        return;
       }
 #endif
       for (; x + 8 <= w; x += 8) {
@@ -784,7 +919,7 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
       }
       for (; x < w; ++x)
         if (top[x] != bottom[x]) dst[x] = Pick(top + x, step, 2, before[x], after[x], strong, heaviest);
-      continue;
+      return;
     }
     for (int i = 1; i < count; ++i) {
       const std::uint8_t* other = top + i * step;
@@ -809,7 +944,17 @@ void PageScaler::Down(const std::uint8_t* rows, std::size_t row_stride, int row0
           if (top[x] != other[x]) dst[x] = Pick(top + x, step, count, before[x], after[x], strong, heaviest);
       }
     }
+  };
+#if defined(OT_SCALE_GATHER)
+  // With AVX2 the rows of one or two rows that count go at once, the others
+  // one by one.
+  if (path_ == Path::Gather32) {
+    DownRows32(y_.runs.data(), rows, static_cast<std::ptrdiff_t>(row_stride), row0, oy0, oy1, w, out,
+               static_cast<std::ptrdiff_t>(out_stride), one_row);
+    return;
   }
+#endif
+  for (int oy = oy0; oy < oy1; ++oy) one_row(oy);
 }
 
 void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int height_px, int stride_px,
@@ -839,19 +984,27 @@ void PageScaler::ScaleKeepingInk(const std::uint8_t* indices, int width_px, int 
   // With spare bytes for the rows read sixteen at a time.
   // Rows with 32 spare bytes either side, for the groups written whole.
   const std::size_t row_stride = static_cast<std::size_t>(w) + 64;
-  rows_.resize(static_cast<std::size_t>(sy1 - sy0 + 1) * row_stride);
+  // Only grown: a smaller rectangle uses the front.
+  const std::size_t rows_size = static_cast<std::size_t>(sy1 - sy0 + 1) * row_stride;
+  if (rows_.size() < rows_size) rows_.resize(rows_size);
   PlanColumns(ox0, ox1, plan_);
-  const auto span = static_cast<std::size_t>(plan_.xm1 - plan_.xm0 + 1);
   const Shown shown(same);
-  for (int sy = sy0; sy <= sy1; ++sy) {
-    const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
-    std::uint8_t* dst = &rows_[static_cast<std::size_t>(sy - sy0) * row_stride + 32] - ox0;
-    // A row like the one above it (most rows of a page) scales the same.
-    if (sy > sy0 && std::memcmp(src + plan_.xm0, src - stride_px + plan_.xm0, span) == 0) {
-      std::memcpy(dst + ox0, dst + ox0 - row_stride, static_cast<std::size_t>(w));
-      continue;
+  std::uint8_t* const first = rows_.data() + 32 - ox0;
+  if (path_ != Path::Edges) {
+    GatherRows(indices + static_cast<std::ptrdiff_t>(sy0) * stride_px, stride_px, sy1 - sy0 + 1, shown, plan_, first,
+               static_cast<std::ptrdiff_t>(row_stride));
+  } else {
+    const auto span = static_cast<std::size_t>(plan_.xm1 - plan_.xm0 + 1);
+    for (int sy = sy0; sy <= sy1; ++sy) {
+      const std::uint8_t* src = indices + static_cast<std::ptrdiff_t>(sy) * stride_px;
+      std::uint8_t* dst = first + static_cast<std::size_t>(sy - sy0) * row_stride;
+      // A row like the one above it (most rows of a page) scales the same.
+      if (sy > sy0 && std::memcmp(src + plan_.xm0, src - stride_px + plan_.xm0, span) == 0) {
+        std::memcpy(dst + ox0, dst + ox0 - row_stride, static_cast<std::size_t>(w));
+        continue;
+      }
+      AcrossRow(src, shown, plan_, dst);
     }
-    AcrossRow(src, shown, plan_, dst);
   }
   Down(rows_.data() + 32, row_stride, sy0, oy0, oy1, w, out.data() + ox0, static_cast<std::size_t>(out_width_px));
 }

@@ -117,10 +117,12 @@ class PageScaler {
   };
   void PlanColumns(int ox0, int ox1, Columns& plan);
   // Source row src (src[x]: pixel x) scaled across into dst[ox] for the
-  // plan's columns, and up to 32 bytes either side of them.
+  // plan's columns, by the edges.
   void AcrossRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
-  // The same by the groups.
-  void GatherRow(const std::uint8_t* src, const Shown& shown, const Columns& plan, std::uint8_t* dst);
+  // By the groups, `rows` source rows from src, stride apart, into dst,
+  // dst_stride apart, and up to 32 bytes either side of the plan's columns.
+  void GatherRows(const std::uint8_t* src, std::ptrdiff_t stride, int rows, const Shown& shown, const Columns& plan,
+                  std::uint8_t* dst, std::ptrdiff_t dst_stride);
   // Output pixels [o0, o1) across one by one, from the row in the colours
   // it shows (row[x]: pixel x).
   void PickEach(const std::uint8_t* row, int o0, int o1, std::uint8_t* dst) const;
@@ -134,7 +136,7 @@ class PageScaler {
   std::vector<std::uint8_t> rows_;       // source rows scaled across
   Columns plan_;                         // the columns being scaled
   std::vector<std::uint8_t> shown_row_;  // a source row in the colours it shows
-  std::uint8_t tail_[64] = {};           // the end of a source row, for the windows past it
+  std::vector<std::uint8_t> tails_;      // the ends of the source rows, 64 bytes each, for the windows past them
 };
 
 }  // namespace host

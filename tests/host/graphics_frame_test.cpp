@@ -261,7 +261,9 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
                             // Runs of two and three pixels (a few choosing
                             // among three), some too wide to gather at once.
                             {"two to one", 340, 250, 5, 10},
-                            {"over two to one", 300, 160, 6, 10}};
+                            {"over two to one", 300, 160, 6, 10},
+                            // Cells a few pixels wide.
+                            {"tiny cells", 400, 450, 3, 2}};
   for (const Target& t : targets) {
     SCOPED_TRACE(t.name);
     std::vector<std::uint8_t> across(static_cast<std::size_t>(t.width) * kH);
@@ -290,6 +292,18 @@ TEST(PageScaler, EveryPixelIsTheChoiceOfItsRunsAcrossThenDown) {
           scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_cells,
                                  host::CellRect{r, std::min(rows, r + 2), c, std::min(columns, c + 3)});
       EXPECT_EQ(by_cells, want) << path_name << " cell by cell";
+      // A column of cells down the whole picture a call (the rightmost
+      // reading past the row's end on every row), then a row of cells
+      // across it.
+      std::vector<std::uint8_t> by_strips;
+      for (int c = 0; c < columns; ++c)
+        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_strips,
+                               host::CellRect{0, rows, c, c + 1});
+      EXPECT_EQ(by_strips, want) << path_name << " by columns";
+      for (int r = 0; r < rows; ++r)
+        scaler.ScaleKeepingInk(page.px.data(), kW, kH, kW, same, t.width, t.height, t.cell_w, t.cell_h, by_strips,
+                               host::CellRect{r, r + 1, 0, columns});
+      EXPECT_EQ(by_strips, want) << path_name << " by rows";
     }
   }
 }
