@@ -630,17 +630,6 @@ class PageScaler::Shown {
   int moved_count_ = 0;
 };
 
-void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, src + i, 8);
-    v &= 0x0F0F0F0F0F0F0F0Full;
-    std::memcpy(dst + i, &v, 8);
-  }
-  for (; i < n; ++i) dst[i] = src[i] & 15;
-}
-
 bool PageScaler::Begin(int width_px, int height_px, int stride_px, int out_width_px, int out_height_px,
                        int cell_width_px, int cell_height_px, std::vector<std::uint8_t>& out) {
   if (!SizesFit(width_px, height_px, out_width_px, out_height_px) || cell_width_px <= 0 || cell_height_px <= 0 ||

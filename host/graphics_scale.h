@@ -18,9 +18,6 @@ namespace host {
 // output pixel count only when nothing else does. So a one-pixel line keeps
 // its colour at every size, and no pixel is a mixture. The map from output
 // to source pixels is computed once per geometry and kept.
-// Copies n palette indices keeping their low four bits (0..15).
-void MaskCopy(std::uint8_t* dst, const std::uint8_t* src, std::size_t n);
-
 class PageScaler {
  public:
   // The ways a row is scaled across, all giving the same picture: Best is
