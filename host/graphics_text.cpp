@@ -16,9 +16,20 @@ bool SameChar(const pc::TextRunChar& a, const pc::TextRunChar& b) {
   return a.code == b.code && a.unicode == b.unicode && a.glyph == b.glyph;
 }
 
-// Whether two runs of one size hold the same characters.
+// Whether two runs of one size hold the same characters: SameChar for
+// each, its fields compared without a branch.
 static bool SameChars(const pc::TextRun& a, const pc::TextRun& b) {
-  return std::equal(a.chars.begin(), a.chars.end(), b.chars.begin(), SameChar);
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < a.chars.size(); ++i) {
+    const pc::TextRunChar& x = a.chars[i];
+    const pc::TextRunChar& y = b.chars[i];
+    std::uint64_t gx = 0, gy = 0;
+    std::memcpy(&gx, x.glyph.data(), 8);
+    std::memcpy(&gy, y.glyph.data(), 8);
+    differ |=
+        (gx ^ gy) | static_cast<std::uint64_t>(x.code ^ y.code) | static_cast<std::uint64_t>(x.unicode ^ y.unicode);
+  }
+  return differ == 0;
 }
 
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
@@ -125,6 +136,9 @@ struct Line {
   pc::TextRun run;                    // the chars of all, colour unused
   std::vector<std::uint8_t> colours;  // per char
   std::vector<std::size_t> members;   // the runs it is made of
+  // Its pixel rows (top and scale), numbered in the order they first
+  // appear among the lines.
+  std::size_t group = 0;
 };
 
 // The cell row holding most of the glyph pixels of the runs drawn from pixel
@@ -143,53 +157,55 @@ int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std
   return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
 }
 
-// The lines go into `lines`, whose elements' storage is used again.
-void JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines) {
-  std::size_t made = 0;
+// The lines go into `lines`, whose elements' storage is used again;
+// `places`: scratch. Returns the number of groups.
+std::size_t JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines,
+                      std::vector<std::pair<int, int>>& places) {
+  std::size_t made = 0, groups = 0;
+  places.clear();  // of each line made, its (top, scale), side by side to search
   for (std::size_t k = 0; k < runs.size(); ++k) {
     const pc::TextRun& r = runs[k];
     const int step = 8 * r.scale;
+    const std::pair<int, int> place{r.top, r.scale};
+    std::size_t group = groups;
     bool joined = false;
     for (std::size_t j = 0; j < made; ++j) {
+      if (places[j] != place) continue;
       Line& l = lines[j];
+      group = l.group;
       const pc::TextRun& q = l.run;
-      if (q.top != r.top || q.scale != r.scale || r.chars.empty()) continue;
+      if (r.chars.empty()) continue;
       const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
       const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
       if (!after && !before) continue;
       pc::TextRunChar space{};
       space.code = ' ';
-      std::vector<pc::TextRunChar> chars;
-      std::vector<std::uint8_t> colours;
+      std::vector<pc::TextRunChar>& chars = l.run.chars;
       if (after) {
-        chars = q.chars;
-        colours = l.colours;
         if (gap_after == step) {
           chars.push_back(space);
-          colours.push_back(r.colour);
+          l.colours.push_back(r.colour);
         }
         chars.insert(chars.end(), r.chars.begin(), r.chars.end());
-        colours.insert(colours.end(), r.chars.size(), r.colour);
+        l.colours.insert(l.colours.end(), r.chars.size(), r.colour);
       } else {
-        chars = r.chars;
-        colours.assign(r.chars.size(), r.colour);
-        if (gap_before == step) {
-          chars.push_back(space);
-          colours.push_back(r.colour);
-        }
-        chars.insert(chars.end(), q.chars.begin(), q.chars.end());
-        colours.insert(colours.end(), l.colours.begin(), l.colours.end());
+        // The run, and the blank between, go in front.
+        const std::size_t add = r.chars.size() + (gap_before == step ? 1 : 0);
+        chars.insert(chars.begin(), add, space);
+        std::copy(r.chars.begin(), r.chars.end(), chars.begin());
+        l.colours.insert(l.colours.begin(), add, r.colour);
         l.run.x = r.x;
       }
-      l.run.chars = std::move(chars);
-      l.colours = std::move(colours);
       l.members.push_back(k);
       joined = true;
       break;
     }
     if (joined) continue;
     if (made == lines.size()) lines.emplace_back();
+    if (group == groups) ++groups;
+    places.push_back(place);
     Line& l = lines[made++];
+    l.group = group;
     l.run.x = r.x;
     l.run.top = r.top;
     l.run.scale = r.scale;
@@ -199,14 +215,19 @@ void JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines) {
     l.members.assign(1, k);
   }
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(made), lines.end());
+  return groups;
 }
 
-// The same text in the same place, drawn in the same colours.
+// The same text in the same place, drawn in the same colours. The
+// characters are compared as bytes first, padding included: the same bytes
+// are the same characters (the common case), other bytes may be too.
 bool SameLine(const Line& a, const Line& b) {
   const pc::TextRun& x = a.run;
   const pc::TextRun& y = b.run;
   return x.x == y.x && x.top == y.top && x.scale == y.scale && x.chars.size() == y.chars.size() &&
-         a.colours == b.colours && SameChars(x, y);
+         a.colours == b.colours &&
+         (std::memcmp(x.chars.data(), y.chars.data(), x.chars.size() * sizeof(pc::TextRunChar)) == 0 ||
+          SameChars(x, y));
 }
 
 }  // namespace
@@ -226,17 +247,48 @@ struct PlacementProgress {
   std::vector<Placed> placed;
 };
 
+// A cell of a placement as it was before a line was written into it.
+struct WrittenCell {
+  std::size_t cell;
+  int row;
+  char32_t symbol;
+  std::uint8_t colour, blank, taken;
+};
+
+// The lines drawn on the same pixel rows: their glyph pixels per glyph row,
+// and the cell row they go in.
+struct Group {
+  std::array<int, 8> bits_in_row{};
+  int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
+};
+
 // The lines of the last placement, and its progress after the first `at`
 // of them: a placement whose first lines are the same, none of their pixel
-// rows shared with a later line, goes on from there.
+// rows shared with a later line, goes on from there. The progress is the
+// last placement's as it ended: the cells written since the first `at`
+// lines, as they were before, undo it back to there.
 struct TextPlacer::Resume {
   std::vector<Line> lines;
   std::vector<Line> spare;  // the lines before, their storage to use again
   int columns = -1, rows = -1;
   PictureSpan picture;
   std::size_t at = 0;  // 0: nothing kept
-  PlacementProgress kept;
-  PlacementProgress work;  // the placement's own, its storage used again
+  PlacementProgress work;
+  std::vector<WrittenCell> written;                    // since the first `at` lines, in order
+  std::vector<PlacementProgress::Placed> kept_placed;  // after the first `at` lines
+  // Over a narrow image: the last placement's cells with the gaps of its
+  // bands filled, and the rows written since (only those change).
+  std::vector<char32_t> banded_symbol;
+  std::vector<std::uint8_t> banded_colour;
+  std::vector<std::uint8_t> rows_written;
+  // The placement's scratch, its storage used again.
+  std::vector<std::pair<int, int>> places;
+  std::vector<std::pair<std::size_t, int>> key;
+  std::vector<std::size_t> order;
+  std::vector<Group> groups;
+  std::vector<std::size_t> group_of, group_last;
+  std::vector<int> weight;
+  std::vector<std::uint8_t> ink;
 };
 
 namespace {
@@ -262,101 +314,131 @@ void CollectChars(const std::vector<pc::TextRun>& all_runs, const std::vector<Li
   }
 }
 
-// PlaceTextRuns; with `resume`, going on from the last placement's
-// progress where it can.
-// The placement goes into `out`, its storage used again.
+// The runs of one line of pixels from left to right, so that each run
+// moved right moves those after it; the lines of pixels in the order they
+// first appear, lines of one place in their order.
+void SortAlongPixelRows(std::vector<Line>& lines, TextPlacer::Resume& scratch) {
+  std::vector<std::pair<std::size_t, int>>& key = scratch.key;
+  std::vector<std::size_t>& order = scratch.order;
+  key.resize(lines.size());
+  order.resize(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) key[k] = {lines[k].group, lines[k].run.x};
+  // Insertion sort: stable, and the lines come mostly in order.
+  bool moved = false;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::size_t j = k;
+    for (; j > 0 && key[k] < key[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = k;
+    moved = moved || j != k;
+  }
+  if (!moved) return;
+  // The lines into that order in place, a cycle of moves at a time; a
+  // line placed is marked in `order`.
+  constexpr std::size_t kDone = static_cast<std::size_t>(-1);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (order[k] == kDone) continue;
+    if (order[k] == k) {
+      order[k] = kDone;
+      continue;
+    }
+    Line first = std::move(lines[k]);
+    std::size_t j = k;
+    while (order[j] != k) {
+      const std::size_t from = order[j];
+      lines[j] = std::move(lines[from]);
+      order[j] = kDone;
+      j = from;
+    }
+    lines[j] = std::move(first);
+    order[j] = kDone;
+  }
+}
+
+// PlaceTextRuns, going on from the last placement's progress in `resume`
+// where it can. The placement goes into `out`, its storage used again.
 void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-           TextPlacer::Resume* resume, TextPlacement& out) {
+           TextPlacer::Resume& resume, TextPlacement& out) {
   out.symbol.clear();
   out.colour.clear();
   out.shown.clear();
   if (columns <= 0 || rows <= 0) {
-    if (resume != nullptr) *resume = {};
+    resume = {};
     return;
   }
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
-  std::vector<Line> lines;
-  if (resume != nullptr) lines = std::move(resume->spare);
-  JoinLines(all_runs, lines);
-  if (narrow) {
-    // The runs of one line of pixels from left to right, so that each run
-    // moved right moves those after it.
-    std::vector<std::pair<int, int>> tops;  // (top, scale) in order of first appearance
-    std::vector<std::pair<std::size_t, int>> key(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      const std::pair<int, int> t{lines[k].run.top, lines[k].run.scale};
-      auto at = std::find(tops.begin(), tops.end(), t);
-      if (at == tops.end()) at = tops.insert(tops.end(), t);
-      key[k] = {static_cast<std::size_t>(at - tops.begin()), lines[k].run.x};
-    }
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-    std::vector<Line> sorted;
-    sorted.reserve(lines.size());
-    for (const std::size_t k : order) sorted.push_back(std::move(lines[k]));
-    lines = std::move(sorted);
-  }
+  std::vector<Line> lines = std::move(resume.spare);
+  std::vector<Group>& groups = resume.groups;
+  groups.assign(JoinLines(all_runs, lines, resume.places), Group{});
+  if (narrow) SortAlongPixelRows(lines, resume);
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-  std::vector<int> weight(static_cast<std::size_t>(rows));
+  std::vector<int>& weight = resume.weight;
   using Placed = PlacementProgress::Placed;
-  // Runs drawn on the same pixel rows, and their glyph pixels per glyph row.
-  struct Group {
-    int top, scale;
-    std::array<int, 8> bits_in_row{};
-    int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
-  };
-  std::vector<Group> groups;
-  std::vector<std::size_t> group_of(lines.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const pc::TextRun& run = lines[k].run;
-    std::size_t g = 0;
-    while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
-    if (g == groups.size()) groups.push_back({run.top, run.scale});
-    group_of[k] = g;
-    AddBitsInRows(run.chars, groups[g].bits_in_row);
-  }
+  std::vector<std::size_t>& group_of = resume.group_of;
+  group_of.resize(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) group_of[k] = lines[k].group;
   // The first lines placed as before: those the last placement began with,
   // as long as no later line shares their pixel rows (a group's cell row
   // depends on all its lines).
-  std::vector<std::size_t> group_last(groups.size(), 0);
+  std::vector<std::size_t>& group_last = resume.group_last;
+  group_last.assign(groups.size(), 0);
   for (std::size_t k = 0; k < lines.size(); ++k) group_last[group_of[k]] = k;
   auto closed = [&](std::size_t n) {
     for (std::size_t k = 0; k < n; ++k)
       if (group_last[group_of[k]] >= n) return false;
     return true;
   };
-  PlacementProgress fresh;
-  PlacementProgress& progress = resume != nullptr ? resume->work : fresh;
-  std::size_t start = 0, keep_at = 0;
-  if (resume != nullptr) {
-    std::size_t common = 0;
-    if (resume->columns == columns && resume->rows == rows && resume->picture == picture)
-      while (common < lines.size() && common < resume->lines.size() && SameLine(lines[common], resume->lines[common]))
-        ++common;
-    if (resume->at > 0 && resume->at <= common && closed(resume->at)) {
-      start = resume->at;
-      progress = resume->kept;
-    }
-    keep_at = common;
-    while (keep_at > start && !closed(keep_at)) --keep_at;
-    if (keep_at != start || start == 0) resume->at = 0;
-  }
-  if (start == 0) {
-    progress.placed.clear();
-    progress.symbol.assign(cells, 0);
-    progress.colour.assign(cells, 0);
-    progress.blank.assign(cells, 0);
-    progress.taken.assign(cells, 0);
-  }
+  PlacementProgress& progress = resume.work;
   std::vector<char32_t>& symbol = progress.symbol;
   std::vector<std::uint8_t>& colour = progress.colour;
   std::vector<std::uint8_t>& blank = progress.blank;
   std::vector<std::uint8_t>& taken = progress.taken;
   std::vector<Placed>& placed = progress.placed;
+  std::vector<WrittenCell>& written = resume.written;
+  std::vector<std::uint8_t>& rows_written = resume.rows_written;
+  rows_written.assign(static_cast<std::size_t>(rows), 0);
+  // Cells written back as they were, the last written first, down to the
+  // first `to` of those noted.
+  auto unwrite = [&](std::size_t to) {
+    for (std::size_t i = written.size(); i-- > to;) {
+      const WrittenCell& w = written[i];
+      symbol[w.cell] = w.symbol;
+      colour[w.cell] = w.colour;
+      blank[w.cell] = w.blank;
+      taken[w.cell] = w.taken;
+      rows_written[static_cast<std::size_t>(w.row)] = 1;
+    }
+    written.resize(to);
+  };
+  std::size_t start = 0, keep_at = 0;
+  std::size_t common = 0;
+  if (resume.columns == columns && resume.rows == rows && resume.picture == picture)
+    while (common < lines.size() && common < resume.lines.size() && SameLine(lines[common], resume.lines[common]))
+      ++common;
+  if (resume.at > 0 && resume.at <= common && closed(resume.at)) {
+    start = resume.at;
+    unwrite(0);
+    placed = resume.kept_placed;
+  }
+  written.clear();
+  keep_at = common;
+  while (keep_at > start && !closed(keep_at)) --keep_at;
+  if (keep_at != start || start == 0) resume.at = 0;
+  if (start == 0) {
+    placed.clear();
+    symbol.assign(cells, 0);
+    colour.assign(cells, 0);
+    blank.assign(cells, 0);
+    taken.assign(cells, 0);
+    rows_written.assign(static_cast<std::size_t>(rows), 1);
+  }
+  // Notes a cell of `row` as it is, before it is written.
+  auto note = [&](std::size_t at, int row) {
+    written.push_back({at, row, symbol[at], colour[at], blank[at], taken[at]});
+    rows_written[static_cast<std::size_t>(row)] = 1;
+  };
   // Of the run being placed, the characters that are not blanks (1 each).
-  std::vector<std::uint8_t> ink;
+  std::vector<std::uint8_t>& ink = resume.ink;
   auto set_ink = [&](const pc::TextRun& run) {
     ink.resize(run.chars.size());
     for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = BlankGlyph(run.chars[i].glyph) ? 0 : 1;
@@ -377,12 +459,14 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       const std::size_t at = base + static_cast<std::size_t>(first) + i;
       if (BlankGlyph(run.chars[i].glyph)) {
         if (symbol[at] == 0) {
+          note(at, row);
           symbol[at] = U' ';
           colour[at] = lines[k].colours[i];
           blank[at] = 1;
         }
         continue;
       }
+      note(at, row);
       symbol[at] = RunCharacter(run.chars[i]);
       colour[at] = lines[k].colours[i];
       blank[at] = 0;
@@ -394,23 +478,21 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
   // symbols the colours are chosen for what the page's pixels put side by
   // side, and text moved onto other paper might not stand apart): the lines placed last whose
   // rows climb one by one from the last row, when the row above them has
-  // room for all. False, and nothing moved, when it has not.
-  auto lift_paragraph = [&]() {
+  // room for all. False, and nothing moved, when it has not. `current`:
+  // the run being placed, whose ink is set again.
+  auto lift_paragraph = [&](const pc::TextRun& current) {
     std::size_t from = placed.size();
     int top = rows - 1;
     while (from > 0 && (placed[from - 1].row == top || placed[from - 1].row == top - 1)) top = placed[--from].row;
     if (from == placed.size() || top == 0) return false;
-    const auto kept_symbol = symbol;
-    const auto kept_colour = colour;
-    const auto kept_blank = blank;
-    const auto kept_taken = taken;
-    const auto kept_ink = ink;
+    const std::size_t before = written.size();
     for (std::size_t j = from; j < placed.size(); ++j) {
       const pc::TextRun& run = lines[placed[j].line].run;
       const std::size_t base = static_cast<std::size_t>(placed[j].row) * static_cast<std::size_t>(columns);
       for (std::size_t i = 0; i < run.chars.size(); ++i) {
         const std::size_t at = base + static_cast<std::size_t>(placed[j].first) + i;
         if (!BlankGlyph(run.chars[i].glyph) || blank[at]) {
+          note(at, placed[j].row);
           symbol[at] = 0;
           blank[at] = 0;
           taken[at] = 0;
@@ -424,21 +506,24 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       room = fits(run, placed[j].row - 1, placed[j].first);
       if (room) put(placed[j].line, placed[j].row - 1, placed[j].first);
     }
-    ink = kept_ink;
+    set_ink(current);
     if (!room) {
-      symbol = kept_symbol;
-      colour = kept_colour;
-      blank = kept_blank;
-      taken = kept_taken;
+      unwrite(before);
       return false;
     }
     for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
     return true;
   };
+  // The groups' pixels, of the lines placed here: the first lines' groups
+  // hold none of these.
+  for (std::size_t k = start; k < lines.size(); ++k) AddBitsInRows(lines[k].run.chars, groups[group_of[k]].bits_in_row);
+  // The progress after the first k lines kept: from here on the cells
+  // written are noted.
   auto keep = [&](std::size_t k) {
-    if (resume == nullptr || k != keep_at || k == start) return;
-    resume->kept = progress;
-    resume->at = k;
+    if (k != keep_at || k == start) return;
+    resume.kept_placed = placed;
+    written.clear();
+    resume.at = k;
   };
   for (std::size_t k = start; k < lines.size(); ++k) {
     keep(k);
@@ -506,7 +591,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       first = with_first;
     } else if (shifted != first) {
       first = shifted;
-    } else if (narrow && !fits(run, best, first) && follows && above->row == rows - 1 && lift_paragraph() &&
+    } else if (narrow && !fits(run, best, first) && follows && above->row == rows - 1 && lift_paragraph(run) &&
                fits(run, rows - 1, first)) {
       row = rows - 1;
     } else if (!fits(run, best, first)) {
@@ -533,53 +618,60 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
   keep(lines.size());
   for (const Placed& p : placed)
     out.shown.insert(out.shown.end(), lines[p.line].members.begin(), lines[p.line].members.end());
-  out.symbol = symbol;
-  out.colour = colour;
-  if (narrow) {
+  if (!narrow) {
+    out.symbol = symbol;
+    out.colour = colour;
+  } else {
     // Over a narrow image a row of runs reads as one band: the few cells
     // between two of them are blanks on the runs' paper, not the picture
     // scaled under them (a line beneath the text would show there).
-    // Only rows where a line went hold characters.
-    std::vector<std::uint8_t> used(static_cast<std::size_t>(rows), 0);
-    for (const Placed& p : placed) used[static_cast<std::size_t>(p.row)] = 1;
+    // A row's band depends on its cells alone: only rows written are done
+    // again.
+    std::vector<char32_t>& band_symbol = resume.banded_symbol;
+    std::vector<std::uint8_t>& band_colour = resume.banded_colour;
+    band_symbol.resize(cells);
+    band_colour.resize(cells);
     for (int r = 0; r < rows; ++r) {
-      if (!used[static_cast<std::size_t>(r)]) continue;
+      if (!rows_written[static_cast<std::size_t>(r)]) continue;
       const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+      std::copy_n(&symbol[base], columns, &band_symbol[base]);
+      std::copy_n(&colour[base], columns, &band_colour[base]);
       int last = -1;  // the last cell holding a character
       for (int c = 0; c < columns; ++c) {
         const std::size_t at = base + static_cast<std::size_t>(c);
-        if (out.symbol[at] == 0) {
+        if (band_symbol[at] == 0) {
           // Empty cells two at a time.
           std::uint64_t two = 0;
           while (c + 2 < columns &&
-                 (std::memcpy(&two, &out.symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
+                 (std::memcpy(&two, &band_symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
             c += 2;
           continue;
         }
         if (last >= 0 && c - last > 1 && c - last <= kBandGap + 1) {
           for (int g = last + 1; g < c; ++g) {
-            out.symbol[base + static_cast<std::size_t>(g)] = U' ';
-            out.colour[base + static_cast<std::size_t>(g)] = out.colour[base + static_cast<std::size_t>(last)];
+            band_symbol[base + static_cast<std::size_t>(g)] = U' ';
+            band_colour[base + static_cast<std::size_t>(g)] = band_colour[base + static_cast<std::size_t>(last)];
           }
         }
         last = c;
       }
     }
+    out.symbol = band_symbol;
+    out.colour = band_colour;
   }
-  if (resume != nullptr) {
-    resume->spare = std::move(resume->lines);
-    resume->lines = std::move(lines);
-    resume->columns = columns;
-    resume->rows = rows;
-    resume->picture = picture;
-  }
+  resume.spare = std::move(resume.lines);
+  resume.lines = std::move(lines);
+  resume.columns = columns;
+  resume.rows = rows;
+  resume.picture = picture;
 }
 
 }  // namespace
 
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
   TextPlacement out;
-  Place(runs, columns, rows, picture, nullptr, out);
+  TextPlacer::Resume fresh;
+  Place(runs, columns, rows, picture, fresh, out);
   return out;
 }
 
@@ -649,7 +741,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     return placement_;
   }
   if (!resume_) resume_ = std::make_unique<Resume>();
-  host::Place(runs, columns, rows, picture, resume_.get(), placement_);
+  host::Place(runs, columns, rows, picture, *resume_, placement_);
   placed_known_ = false;
   best_rows_known_ = false;  // worked out when they are needed
   runs_ = runs;
