@@ -32,15 +32,23 @@ static bool SameChars(const pc::TextRun& a, const pc::TextRun& b) {
   return differ == 0;
 }
 
+// SameChars, the characters compared as bytes first, padding included:
+// the same bytes are the same characters (the common case), other bytes
+// may be too.
+static bool SameCharsOrBytes(const pc::TextRun& a, const pc::TextRun& b) {
+  return std::memcmp(a.chars.data(), b.chars.data(), a.chars.size() * sizeof(pc::TextRunChar)) == 0 || SameChars(a, b);
+}
+
+// The same text in the same place, drawn in the same colour.
+static bool SameRun(const pc::TextRun& x, const pc::TextRun& y) {
+  return x.x == y.x && x.top == y.top && x.scale == y.scale && x.colour == y.colour &&
+         x.chars.size() == y.chars.size() && SameCharsOrBytes(x, y);
+}
+
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const pc::TextRun& x = a[k];
-    const pc::TextRun& y = b[k];
-    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour ||
-        x.chars.size() != y.chars.size() || !SameChars(x, y))
-      return false;
-  }
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (!SameRun(a[k], b[k])) return false;
   return true;
 }
 
@@ -139,7 +147,12 @@ struct Line {
   // Its pixel rows (top and scale), numbered in the order they first
   // appear among the lines.
   std::size_t group = 0;
+  std::size_t made = 0;  // its place among the lines as they were made
+  // Taken from the last lines: where it was there, and how many runs it
+  // was made of; else kNotLast. kMovedOut: one of the last lines, moved.
+  std::size_t last = 0, last_members = 0;
 };
+constexpr std::size_t kNotLast = static_cast<std::size_t>(-1), kMovedOut = kNotLast - 1;
 
 // The cell row holding most of the glyph pixels of the runs drawn from pixel
 // row `top` at `scale` (bits_in_row: their pixels per glyph row); -2 when
@@ -157,77 +170,125 @@ int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std
   return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
 }
 
+// Joins run k, r, to line l where it is beside it on the page, a
+// character apart at most; false where it is not.
+bool JoinRun(Line& l, const pc::TextRun& r, std::size_t k) {
+  const pc::TextRun& q = l.run;
+  const int step = 8 * r.scale;
+  const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
+  const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
+  if (!after && !before) return false;
+  pc::TextRunChar space{};
+  space.code = ' ';
+  std::vector<pc::TextRunChar>& chars = l.run.chars;
+  if (after) {
+    if (gap_after == step) {
+      chars.push_back(space);
+      l.colours.push_back(r.colour);
+    }
+    chars.insert(chars.end(), r.chars.begin(), r.chars.end());
+    l.colours.insert(l.colours.end(), r.chars.size(), r.colour);
+  } else {
+    // The run, and the blank between, go in front.
+    const std::size_t add = r.chars.size() + (gap_before == step ? 1 : 0);
+    chars.insert(chars.begin(), add, space);
+    std::copy(r.chars.begin(), r.chars.end(), chars.begin());
+    l.colours.insert(l.colours.begin(), add, r.colour);
+    l.run.x = r.x;
+  }
+  l.members.push_back(k);
+  return true;
+}
+
+// Line l begun with run k, r.
+void StartLine(Line& l, const pc::TextRun& r, std::size_t k, std::size_t group) {
+  l.group = group;
+  l.run.x = r.x;
+  l.run.top = r.top;
+  l.run.scale = r.scale;
+  l.run.colour = r.colour;
+  l.run.chars.assign(r.chars.begin(), r.chars.end());
+  l.colours.assign(r.chars.size(), r.colour);
+  l.members.assign(1, k);
+  l.last = kNotLast;
+}
+
 // The lines go into `lines`, whose elements' storage is used again;
 // `places`: scratch. Returns the number of groups.
-std::size_t JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines,
-                      std::vector<std::pair<int, int>>& places) {
+//
+// The first `same` runs are those the lines `last` were made of: the lines
+// they began are taken from there, as they were after them (a line with
+// none of the later runs as it is, moved).
+std::size_t JoinLines(const std::vector<pc::TextRun>& runs, std::size_t same, std::vector<Line>& last,
+                      std::vector<Line>& lines, std::vector<std::pair<int, int>>& places,
+                      std::vector<std::size_t>& last_made) {
   std::size_t made = 0, groups = 0;
   places.clear();  // of each line made, its (top, scale), side by side to search
-  for (std::size_t k = 0; k < runs.size(); ++k) {
+  if (same > 0) {
+    // The last lines in the order they were made.
+    last_made.assign(last.size(), 0);
+    for (std::size_t i = 0; i < last.size(); ++i) last_made[last[i].made] = i;
+    for (std::size_t m = 0; m < last.size(); ++m) {
+      const std::size_t i = last_made[m];
+      Line& from = last[i];
+      if (from.members.front() >= same) break;
+      if (made == lines.size()) lines.emplace_back();
+      Line& l = lines[made];
+      if (from.members.back() < same) {
+        // The vectors swapped, the rest copied.
+        l.run.chars.swap(from.run.chars);
+        l.colours.swap(from.colours);
+        l.members.swap(from.members);
+        l.run.x = from.run.x;
+        l.run.top = from.run.top;
+        l.run.scale = from.run.scale;
+        l.run.colour = from.run.colour;
+        l.group = from.group;
+        l.last = i;
+        l.last_members = l.members.size();
+        from.last = kMovedOut;
+      } else {
+        StartLine(l, runs[from.members.front()], from.members.front(), from.group);
+        for (std::size_t j = 1; j < from.members.size() && from.members[j] < same; ++j)
+          JoinRun(l, runs[from.members[j]], from.members[j]);
+      }
+      l.made = made++;
+      groups = std::max(groups, l.group + 1);
+      places.push_back({l.run.top, l.run.scale});
+    }
+  }
+  for (std::size_t k = same; k < runs.size(); ++k) {
     const pc::TextRun& r = runs[k];
-    const int step = 8 * r.scale;
     const std::pair<int, int> place{r.top, r.scale};
     std::size_t group = groups;
     bool joined = false;
-    for (std::size_t j = 0; j < made; ++j) {
+    for (std::size_t j = 0; j < made && !joined; ++j) {
       if (places[j] != place) continue;
-      Line& l = lines[j];
-      group = l.group;
-      const pc::TextRun& q = l.run;
-      if (r.chars.empty()) continue;
-      const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
-      const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
-      if (!after && !before) continue;
-      pc::TextRunChar space{};
-      space.code = ' ';
-      std::vector<pc::TextRunChar>& chars = l.run.chars;
-      if (after) {
-        if (gap_after == step) {
-          chars.push_back(space);
-          l.colours.push_back(r.colour);
-        }
-        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
-        l.colours.insert(l.colours.end(), r.chars.size(), r.colour);
-      } else {
-        // The run, and the blank between, go in front.
-        const std::size_t add = r.chars.size() + (gap_before == step ? 1 : 0);
-        chars.insert(chars.begin(), add, space);
-        std::copy(r.chars.begin(), r.chars.end(), chars.begin());
-        l.colours.insert(l.colours.begin(), add, r.colour);
-        l.run.x = r.x;
-      }
-      l.members.push_back(k);
-      joined = true;
-      break;
+      group = lines[j].group;
+      joined = !r.chars.empty() && JoinRun(lines[j], r, k);
     }
     if (joined) continue;
     if (made == lines.size()) lines.emplace_back();
     if (group == groups) ++groups;
     places.push_back(place);
-    Line& l = lines[made++];
-    l.group = group;
-    l.run.x = r.x;
-    l.run.top = r.top;
-    l.run.scale = r.scale;
-    l.run.colour = r.colour;
-    l.run.chars.assign(r.chars.begin(), r.chars.end());
-    l.colours.assign(r.chars.size(), r.colour);
-    l.members.assign(1, k);
+    StartLine(lines[made], r, k, group);
+    lines[made].made = made;
+    ++made;
   }
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(made), lines.end());
   return groups;
 }
 
-// The same text in the same place, drawn in the same colours. The
-// characters are compared as bytes first, padding included: the same bytes
-// are the same characters (the common case), other bytes may be too.
+// Whether line k of a placement is line k of the last one, moved from
+// there as it was.
+bool LastLine(const Line& l, std::size_t k) { return l.last == k && l.members.size() == l.last_members; }
+
+// The same text in the same place, drawn in the same colours.
 bool SameLine(const Line& a, const Line& b) {
   const pc::TextRun& x = a.run;
   const pc::TextRun& y = b.run;
   return x.x == y.x && x.top == y.top && x.scale == y.scale && x.chars.size() == y.chars.size() &&
-         a.colours == b.colours &&
-         (std::memcmp(x.chars.data(), y.chars.data(), x.chars.size() * sizeof(pc::TextRunChar)) == 0 ||
-          SameChars(x, y));
+         a.colours == b.colours && SameCharsOrBytes(x, y);
 }
 
 }  // namespace
@@ -237,6 +298,7 @@ struct PlacementProgress {
   struct Placed {
     std::size_t line;
     int row, first;
+    int x, top, scale, width;  // the line's on the page, looked at often
   };
   std::vector<char32_t> symbol;
   std::vector<std::uint8_t> colour;
@@ -269,7 +331,8 @@ struct Group {
 // lines, as they were before, undo it back to there.
 struct TextPlacer::Resume {
   std::vector<Line> lines;
-  std::vector<Line> spare;  // the lines before, their storage to use again
+  std::vector<Line> spare;    // the lines before, their storage to use again
+  bool of_last_runs = false;  // lines made of the runs the caller kept
   int columns = -1, rows = -1;
   PictureSpan picture;
   std::size_t at = 0;  // 0: nothing kept
@@ -283,6 +346,7 @@ struct TextPlacer::Resume {
   std::vector<std::uint8_t> rows_written;
   // The placement's scratch, its storage used again.
   std::vector<std::pair<int, int>> places;
+  std::vector<std::size_t> last_made;
   std::vector<std::pair<std::size_t, int>> key;
   std::vector<std::size_t> order;
   std::vector<Group> groups;
@@ -356,20 +420,25 @@ void SortAlongPixelRows(std::vector<Line>& lines, TextPlacer::Resume& scratch) {
 
 // PlaceTextRuns, going on from the last placement's progress in `resume`
 // where it can. The placement goes into `out`, its storage used again.
-void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-           TextPlacer::Resume& resume, TextPlacement& out) {
+// last_runs: the runs of the last placement, if the caller kept them.
+// Returns how many of the runs are the same as those the last began with.
+std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc::TextRun>* last_runs, int columns,
+                  int rows, PictureSpan picture, TextPlacer::Resume& resume, TextPlacement& out) {
   out.symbol.clear();
   out.colour.clear();
   out.shown.clear();
   if (columns <= 0 || rows <= 0) {
     resume = {};
-    return;
+    return 0;
   }
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
+  std::size_t same = 0;
+  if (last_runs != nullptr && resume.of_last_runs)
+    while (same < all_runs.size() && same < last_runs->size() && SameRun(all_runs[same], (*last_runs)[same])) ++same;
   std::vector<Line> lines = std::move(resume.spare);
   std::vector<Group>& groups = resume.groups;
-  groups.assign(JoinLines(all_runs, lines, resume.places), Group{});
+  groups.assign(JoinLines(all_runs, same, resume.lines, lines, resume.places, resume.last_made), Group{});
   if (narrow) SortAlongPixelRows(lines, resume);
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   std::vector<int>& weight = resume.weight;
@@ -412,8 +481,13 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
   };
   std::size_t start = 0, keep_at = 0;
   std::size_t common = 0;
+  // A line moved from the last lines is not compared again; one whose
+  // last line went elsewhere is taken for another (they are the same only
+  // where a run is drawn twice in one place).
   if (resume.columns == columns && resume.rows == rows && resume.picture == picture)
-    while (common < lines.size() && common < resume.lines.size() && SameLine(lines[common], resume.lines[common]))
+    while (common < lines.size() && common < resume.lines.size() &&
+           (LastLine(lines[common], common) ||
+            (resume.lines[common].last != kMovedOut && SameLine(lines[common], resume.lines[common]))))
       ++common;
   if (resume.at > 0 && resume.at <= common && closed(resume.at)) {
     start = resume.at;
@@ -485,6 +559,12 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
     int top = rows - 1;
     while (from > 0 && (placed[from - 1].row == top || placed[from - 1].row == top - 1)) top = placed[--from].row;
     if (from == placed.size() || top == 0) return false;
+    // The first has no room above them: nothing moves (nothing of theirs
+    // is in that row, nor will be).
+    set_ink(lines[placed[from].line].run);
+    const bool first_fits = fits(lines[placed[from].line].run, top - 1, placed[from].first);
+    set_ink(current);
+    if (!first_fits) return false;
     const std::size_t before = written.size();
     for (std::size_t j = from; j < placed.size(); ++j) {
       const pc::TextRun& run = lines[placed[j].line].run;
@@ -556,10 +636,9 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
     const Placed* with = nullptr;
     int with_first = 0;
     for (const Placed& p : placed) {
-      const pc::TextRun& q = lines[p.line].run;
-      if (q.scale != n || !(run.top < q.top + q.Height() && q.top < run.top + run.Height())) continue;
-      if (!(run.x < q.x + q.Width() + 3 && q.x < run.x + run.Width() + 3)) continue;
-      const int f = p.first + static_cast<int>(std::lround((run.x - q.x) / (8.0 * n)));
+      if (p.scale != n || !(run.top < p.top + 8 * n && p.top < run.top + run.Height())) continue;
+      if (!(run.x < p.x + p.width + 3 && p.x < run.x + run.Width() + 3)) continue;
+      const int f = p.first + static_cast<int>(std::lround((run.x - p.x) / (8.0 * n)));
       if (f >= 0 && f + count <= columns && fits(run, p.row, f)) {
         with = &p;
         with_first = f;
@@ -613,7 +692,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       row = above->row + 1;
     }
     put(k, row, first);
-    placed.push_back({k, row, first});
+    placed.push_back({k, row, first, run.x, run.top, n, run.Width()});
   }
   keep(lines.size());
   for (const Placed& p : placed)
@@ -664,6 +743,8 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
   resume.columns = columns;
   resume.rows = rows;
   resume.picture = picture;
+  resume.of_last_runs = true;
+  return same;
 }
 
 }  // namespace
@@ -671,7 +752,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
   TextPlacement out;
   TextPlacer::Resume fresh;
-  Place(runs, columns, rows, picture, fresh, out);
+  Place(runs, nullptr, columns, rows, picture, fresh, out);
   return out;
 }
 
@@ -730,6 +811,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
   // Both shortcuts need the runs in the places they were.
   const bool same_places = columns == columns_ && rows == rows_ && picture == picture_ && SamePlaces(runs, runs_);
   if (same_places && SameRuns(runs, runs_)) return placement_;
+  if (!resume_) resume_ = std::make_unique<Resume>();
   if (same_places && OnlyCharactersChanged(runs)) {
     // Where the characters went, worked out once for each placement.
     if (!placed_known_) {
@@ -738,13 +820,16 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     }
     for (const PlacedChar& c : placed_) placement_.symbol[c.cell] = RunCharacter(runs[c.run].chars[c.index]);
     runs_ = runs;
+    resume_->of_last_runs = false;  // its lines hold the characters before
     return placement_;
   }
-  if (!resume_) resume_ = std::make_unique<Resume>();
-  host::Place(runs, columns, rows, picture, *resume_, placement_);
+  const std::size_t same = host::Place(runs, &runs_, columns, rows, picture, *resume_, placement_);
   placed_known_ = false;
   best_rows_known_ = false;  // worked out when they are needed
-  runs_ = runs;
+  // The runs after those the last placement began with.
+  runs_.resize(runs.size());
+  std::copy(runs.begin() + static_cast<std::ptrdiff_t>(same), runs.end(),
+            runs_.begin() + static_cast<std::ptrdiff_t>(same));
   columns_ = columns;
   rows_ = rows;
   picture_ = picture;
