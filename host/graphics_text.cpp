@@ -293,6 +293,14 @@ bool SameLine(const Line& a, const Line& b) {
 
 }  // namespace
 
+// A cell of a placement as it was before a line was written into it.
+struct WrittenCell {
+  std::size_t cell;
+  int row;
+  char32_t symbol;
+  std::uint8_t colour, blank, taken;
+};
+
 // A placement part way: the cells written and the lines placed so far.
 struct PlacementProgress {
   struct Placed {
@@ -307,14 +315,17 @@ struct PlacementProgress {
   // Cells holding a character of a run that is not a blank.
   std::vector<std::uint8_t> taken;
   std::vector<Placed> placed;
-};
-
-// A cell of a placement as it was before a line was written into it.
-struct WrittenCell {
-  std::size_t cell;
-  int row;
-  char32_t symbol;
-  std::uint8_t colour, blank, taken;
+  // The cells written, as they were before, in order; the paragraphs lifted
+  // (placed[first, second) a row up).
+  std::vector<WrittenCell> written;
+  std::vector<std::pair<std::size_t, std::size_t>> lifts;
+  // After each of the first lines: how many of each there were, and
+  // whether no later line shared the groups of those lines.
+  struct Mark {
+    std::size_t written, placed, lifts;
+    bool closed;
+  };
+  std::vector<Mark> marks;
 };
 
 // The lines drawn on the same pixel rows: their glyph pixels per glyph row,
@@ -324,21 +335,17 @@ struct Group {
   int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
 };
 
-// The lines of the last placement, and its progress after the first `at`
-// of them: a placement whose first lines are the same, none of their pixel
-// rows shared with a later line, goes on from there. The progress is the
-// last placement's as it ended: the cells written since the first `at`
-// lines, as they were before, undo it back to there.
+// The lines of the last placement, and its progress: a placement whose
+// first lines are the same, none of their pixel rows shared with a later
+// line then and now, goes on from the progress after them, the cells
+// written since written back as they were.
 struct TextPlacer::Resume {
   std::vector<Line> lines;
   std::vector<Line> spare;    // the lines before, their storage to use again
   bool of_last_runs = false;  // lines made of the runs the caller kept
   int columns = -1, rows = -1;
   PictureSpan picture;
-  std::size_t at = 0;  // 0: nothing kept
   PlacementProgress work;
-  std::vector<WrittenCell> written;                    // since the first `at` lines, in order
-  std::vector<PlacementProgress::Placed> kept_placed;  // after the first `at` lines
   // Over a narrow image: the last placement's cells with the gaps of its
   // bands filled, and the rows written since (only those change).
   std::vector<char32_t> banded_symbol;
@@ -351,6 +358,7 @@ struct TextPlacer::Resume {
   std::vector<std::size_t> order;
   std::vector<Group> groups;
   std::vector<std::size_t> group_of, group_last;
+  std::vector<std::uint8_t> closed;
   std::vector<int> weight;
   std::vector<std::uint8_t> ink;
 };
@@ -447,23 +455,27 @@ std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc
   group_of.resize(lines.size());
   for (std::size_t k = 0; k < lines.size(); ++k) group_of[k] = lines[k].group;
   // The first lines placed as before: those the last placement began with,
-  // as long as no later line shares their pixel rows (a group's cell row
-  // depends on all its lines).
+  // as long as no later line shares their pixel rows, then or now (a
+  // group's cell row depends on all its lines).
   std::vector<std::size_t>& group_last = resume.group_last;
   group_last.assign(groups.size(), 0);
   for (std::size_t k = 0; k < lines.size(); ++k) group_last[group_of[k]] = k;
-  auto closed = [&](std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (group_last[group_of[k]] >= n) return false;
-    return true;
-  };
+  // closed[n]: whether no line after the first n shares their groups.
+  std::vector<std::uint8_t>& closed = resume.closed;
+  closed.resize(lines.size() + 1);
+  std::size_t reach = 0;  // the last line of a group of the first n
+  for (std::size_t n = 0; n <= lines.size(); ++n) {
+    closed[n] = n == 0 || reach < n;
+    if (n < lines.size()) reach = std::max(reach, group_last[group_of[n]]);
+  }
   PlacementProgress& progress = resume.work;
   std::vector<char32_t>& symbol = progress.symbol;
   std::vector<std::uint8_t>& colour = progress.colour;
   std::vector<std::uint8_t>& blank = progress.blank;
   std::vector<std::uint8_t>& taken = progress.taken;
   std::vector<Placed>& placed = progress.placed;
-  std::vector<WrittenCell>& written = resume.written;
+  std::vector<WrittenCell>& written = progress.written;
+  std::vector<std::pair<std::size_t, std::size_t>>& lifts = progress.lifts;
   std::vector<std::uint8_t>& rows_written = resume.rows_written;
   rows_written.assign(static_cast<std::size_t>(rows), 0);
   // Cells written back as they were, the last written first, down to the
@@ -479,7 +491,6 @@ std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc
     }
     written.resize(to);
   };
-  std::size_t start = 0, keep_at = 0;
   std::size_t common = 0;
   // A line moved from the last lines is not compared again; one whose
   // last line went elsewhere is taken for another (they are the same only
@@ -489,16 +500,21 @@ std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc
            (LastLine(lines[common], common) ||
             (resume.lines[common].last != kMovedOut && SameLine(lines[common], resume.lines[common]))))
       ++common;
-  if (resume.at > 0 && resume.at <= common && closed(resume.at)) {
-    start = resume.at;
-    unwrite(0);
-    placed = resume.kept_placed;
-  }
-  written.clear();
-  keep_at = common;
-  while (keep_at > start && !closed(keep_at)) --keep_at;
-  if (keep_at != start || start == 0) resume.at = 0;
-  if (start == 0) {
+  // The placement goes on after as many of those as it can: where they
+  // were closed then and are now.
+  std::vector<PlacementProgress::Mark>& marks = progress.marks;
+  std::size_t start = std::min(common, marks.size() > 0 ? marks.size() - 1 : 0);
+  while (start > 0 && !(closed[start] && marks[start].closed)) --start;
+  if (start > 0) {
+    // Back to the progress after the first `start` lines.
+    const PlacementProgress::Mark& mark = marks[start];
+    unwrite(mark.written);
+    for (; lifts.size() > mark.lifts; lifts.pop_back())
+      for (std::size_t j = lifts.back().first; j < lifts.back().second; ++j) ++placed[j].row;
+    placed.resize(mark.placed);
+  } else {
+    written.clear();
+    lifts.clear();
     placed.clear();
     symbol.assign(cells, 0);
     colour.assign(cells, 0);
@@ -592,21 +608,17 @@ std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc
       return false;
     }
     for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
+    lifts.push_back({from, placed.size()});
     return true;
   };
   // The groups' pixels, of the lines placed here: the first lines' groups
   // hold none of these.
   for (std::size_t k = start; k < lines.size(); ++k) AddBitsInRows(lines[k].run.chars, groups[group_of[k]].bits_in_row);
-  // The progress after the first k lines kept: from here on the cells
-  // written are noted.
-  auto keep = [&](std::size_t k) {
-    if (k != keep_at || k == start) return;
-    resume.kept_placed = placed;
-    written.clear();
-    resume.at = k;
-  };
+  // The progress after the first k lines, to go back to.
+  marks.resize(lines.size() + 1);
+  auto mark = [&](std::size_t k) { marks[k] = {written.size(), placed.size(), lifts.size(), closed[k] != 0}; };
   for (std::size_t k = start; k < lines.size(); ++k) {
-    keep(k);
+    mark(k);
     const pc::TextRun& run = lines[k].run;
     set_ink(run);
     const int n = run.scale;
@@ -694,7 +706,7 @@ std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc
     put(k, row, first);
     placed.push_back({k, row, first, run.x, run.top, n, run.Width()});
   }
-  keep(lines.size());
+  mark(lines.size());
   for (const Placed& p : placed)
     out.shown.insert(out.shown.end(), lines[p.line].members.begin(), lines[p.line].members.end());
   if (!narrow) {
