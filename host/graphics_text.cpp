@@ -158,16 +158,19 @@ constexpr std::size_t kNotLast = static_cast<std::size_t>(-1), kMovedOut = kNotL
 // row `top` at `scale` (bits_in_row: their pixels per glyph row); -2 when
 // they have none. weight: scratch.
 int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std::vector<int>& weight) {
-  weight.assign(static_cast<std::size_t>(rows), 0);
+  const auto cell_row = [&](int y) { return std::clamp(y * rows / kPageHeightPx, 0, rows - 1); };
+  // Only the cell rows from that of the first pixel row to that of the
+  // last get any.
+  const int first = cell_row(top);
+  weight.assign(static_cast<std::size_t>(cell_row(top + 8 * n - 1) - first + 1), 0);
   for (int row = 0; row < 8; ++row) {
     for (int a = 0; a < n; ++a) {
-      const int y = top + row * n + a;
-      const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-      weight[static_cast<std::size_t>(r)] += bits_in_row[static_cast<std::size_t>(row)] * n;
+      const int r = cell_row(top + row * n + a);
+      weight[static_cast<std::size_t>(r - first)] += bits_in_row[static_cast<std::size_t>(row)] * n;
     }
   }
   const auto most = std::max_element(weight.begin(), weight.end());
-  return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
+  return *most == 0 ? -2 : first + static_cast<int>(most - weight.begin());
 }
 
 // Joins run k, r, to line l where it is beside it on the page, a
