@@ -36,7 +36,8 @@ static bool SameChars(const pc::TextRun& a, const pc::TextRun& b) {
 // the same bytes are the same characters (the common case), other bytes
 // may be too.
 static bool SameCharsOrBytes(const pc::TextRun& a, const pc::TextRun& b) {
-  return std::memcmp(a.chars.data(), b.chars.data(), a.chars.size() * sizeof(pc::TextRunChar)) == 0 || SameChars(a, b);
+  return a.chars.empty() ||
+         std::memcmp(a.chars.data(), b.chars.data(), a.chars.size() * sizeof(pc::TextRunChar)) == 0 || SameChars(a, b);
 }
 
 // The same text in the same place, drawn in the same colour.
@@ -217,7 +218,7 @@ void StartLine(Line& l, const pc::TextRun& r, std::size_t k, std::size_t group) 
 }
 
 // The lines go into `lines`, whose elements' storage is used again;
-// `places`: scratch. Returns the number of groups.
+// `places` and `last_made`: scratch. Returns the number of groups.
 //
 // The first `same` runs are those the lines `last` were made of: the lines
 // they began are taken from there, as they were after them (a line with
