@@ -16,20 +16,40 @@ bool SameChar(const pc::TextRunChar& a, const pc::TextRunChar& b) {
   return a.code == b.code && a.unicode == b.unicode && a.glyph == b.glyph;
 }
 
-// Whether two runs of one size hold the same characters.
+// Whether two runs of one size hold the same characters: SameChar for
+// each, its fields compared without a branch.
 static bool SameChars(const pc::TextRun& a, const pc::TextRun& b) {
-  return std::equal(a.chars.begin(), a.chars.end(), b.chars.begin(), SameChar);
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < a.chars.size(); ++i) {
+    const pc::TextRunChar& x = a.chars[i];
+    const pc::TextRunChar& y = b.chars[i];
+    std::uint64_t gx = 0, gy = 0;
+    std::memcpy(&gx, x.glyph.data(), 8);
+    std::memcpy(&gy, y.glyph.data(), 8);
+    differ |=
+        (gx ^ gy) | static_cast<std::uint64_t>(x.code ^ y.code) | static_cast<std::uint64_t>(x.unicode ^ y.unicode);
+  }
+  return differ == 0;
+}
+
+// SameChars, the characters compared as bytes first, padding included:
+// the same bytes are the same characters (the common case), other bytes
+// may be too.
+static bool SameCharsOrBytes(const pc::TextRun& a, const pc::TextRun& b) {
+  return a.chars.empty() ||
+         std::memcmp(a.chars.data(), b.chars.data(), a.chars.size() * sizeof(pc::TextRunChar)) == 0 || SameChars(a, b);
+}
+
+// The same text in the same place, drawn in the same colour.
+static bool SameRun(const pc::TextRun& x, const pc::TextRun& y) {
+  return x.x == y.x && x.top == y.top && x.scale == y.scale && x.colour == y.colour &&
+         x.chars.size() == y.chars.size() && SameCharsOrBytes(x, y);
 }
 
 bool SameRuns(const std::vector<pc::TextRun>& a, const std::vector<pc::TextRun>& b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const pc::TextRun& x = a[k];
-    const pc::TextRun& y = b[k];
-    if (x.x != y.x || x.top != y.top || x.scale != y.scale || x.colour != y.colour ||
-        x.chars.size() != y.chars.size() || !SameChars(x, y))
-      return false;
-  }
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (!SameRun(a[k], b[k])) return false;
   return true;
 }
 
@@ -125,97 +145,172 @@ struct Line {
   pc::TextRun run;                    // the chars of all, colour unused
   std::vector<std::uint8_t> colours;  // per char
   std::vector<std::size_t> members;   // the runs it is made of
+  // Its pixel rows (top and scale), numbered in the order they first
+  // appear among the lines.
+  std::size_t group = 0;
+  std::size_t made = 0;  // its place among the lines as they were made
+  // Taken from the last lines: where it was there, and how many runs it
+  // was made of; else kNotLast. kMovedOut: one of the last lines, moved.
+  std::size_t last = 0, last_members = 0;
 };
+constexpr std::size_t kNotLast = static_cast<std::size_t>(-1), kMovedOut = kNotLast - 1;
 
 // The cell row holding most of the glyph pixels of the runs drawn from pixel
 // row `top` at `scale` (bits_in_row: their pixels per glyph row); -2 when
 // they have none. weight: scratch.
 int BestRow(int top, int n, const std::array<int, 8>& bits_in_row, int rows, std::vector<int>& weight) {
-  weight.assign(static_cast<std::size_t>(rows), 0);
+  const auto cell_row = [&](int y) { return std::clamp(y * rows / kPageHeightPx, 0, rows - 1); };
+  // Only the cell rows from that of the first pixel row to that of the
+  // last get any.
+  const int first = cell_row(top);
+  weight.assign(static_cast<std::size_t>(cell_row(top + 8 * n - 1) - first + 1), 0);
   for (int row = 0; row < 8; ++row) {
     for (int a = 0; a < n; ++a) {
-      const int y = top + row * n + a;
-      const int r = std::clamp(y * rows / kPageHeightPx, 0, rows - 1);
-      weight[static_cast<std::size_t>(r)] += bits_in_row[static_cast<std::size_t>(row)] * n;
+      const int r = cell_row(top + row * n + a);
+      weight[static_cast<std::size_t>(r - first)] += bits_in_row[static_cast<std::size_t>(row)] * n;
     }
   }
   const auto most = std::max_element(weight.begin(), weight.end());
-  return *most == 0 ? -2 : static_cast<int>(most - weight.begin());
+  return *most == 0 ? -2 : first + static_cast<int>(most - weight.begin());
 }
 
-// The lines go into `lines`, whose elements' storage is used again.
-void JoinLines(const std::vector<pc::TextRun>& runs, std::vector<Line>& lines) {
-  std::size_t made = 0;
-  for (std::size_t k = 0; k < runs.size(); ++k) {
-    const pc::TextRun& r = runs[k];
-    const int step = 8 * r.scale;
-    bool joined = false;
-    for (std::size_t j = 0; j < made; ++j) {
-      Line& l = lines[j];
-      const pc::TextRun& q = l.run;
-      if (q.top != r.top || q.scale != r.scale || r.chars.empty()) continue;
-      const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
-      const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
-      if (!after && !before) continue;
-      pc::TextRunChar space{};
-      space.code = ' ';
-      std::vector<pc::TextRunChar> chars;
-      std::vector<std::uint8_t> colours;
-      if (after) {
-        chars = q.chars;
-        colours = l.colours;
-        if (gap_after == step) {
-          chars.push_back(space);
-          colours.push_back(r.colour);
-        }
-        chars.insert(chars.end(), r.chars.begin(), r.chars.end());
-        colours.insert(colours.end(), r.chars.size(), r.colour);
+// Joins run k, r, to line l where it is beside it on the page, a
+// character apart at most; false where it is not.
+bool JoinRun(Line& l, const pc::TextRun& r, std::size_t k) {
+  const pc::TextRun& q = l.run;
+  const int step = 8 * r.scale;
+  const int gap_after = r.x - (q.x + q.Width()), gap_before = q.x - (r.x + r.Width());
+  const bool after = gap_after == 0 || gap_after == step, before = gap_before == 0 || gap_before == step;
+  if (!after && !before) return false;
+  pc::TextRunChar space{};
+  space.code = ' ';
+  std::vector<pc::TextRunChar>& chars = l.run.chars;
+  if (after) {
+    if (gap_after == step) {
+      chars.push_back(space);
+      l.colours.push_back(r.colour);
+    }
+    chars.insert(chars.end(), r.chars.begin(), r.chars.end());
+    l.colours.insert(l.colours.end(), r.chars.size(), r.colour);
+  } else {
+    // The run, and the blank between, go in front.
+    const std::size_t add = r.chars.size() + (gap_before == step ? 1 : 0);
+    chars.insert(chars.begin(), add, space);
+    std::copy(r.chars.begin(), r.chars.end(), chars.begin());
+    l.colours.insert(l.colours.begin(), add, r.colour);
+    l.run.x = r.x;
+  }
+  l.members.push_back(k);
+  return true;
+}
+
+// Line l begun with run k, r.
+void StartLine(Line& l, const pc::TextRun& r, std::size_t k, std::size_t group) {
+  l.group = group;
+  l.run.x = r.x;
+  l.run.top = r.top;
+  l.run.scale = r.scale;
+  l.run.colour = r.colour;
+  l.run.chars.assign(r.chars.begin(), r.chars.end());
+  l.colours.assign(r.chars.size(), r.colour);
+  l.members.assign(1, k);
+  l.last = kNotLast;
+}
+
+// The lines go into `lines`, whose elements' storage is used again;
+// `places` and `last_made`: scratch. Returns the number of groups.
+//
+// The first `same` runs are those the lines `last` were made of: the lines
+// they began are taken from there, as they were after them (a line with
+// none of the later runs as it is, moved).
+std::size_t JoinLines(const std::vector<pc::TextRun>& runs, std::size_t same, std::vector<Line>& last,
+                      std::vector<Line>& lines, std::vector<std::pair<int, int>>& places,
+                      std::vector<std::size_t>& last_made) {
+  std::size_t made = 0, groups = 0;
+  places.clear();  // of each line made, its (top, scale), side by side to search
+  if (same > 0) {
+    // The last lines in the order they were made.
+    last_made.assign(last.size(), 0);
+    for (std::size_t i = 0; i < last.size(); ++i) last_made[last[i].made] = i;
+    for (std::size_t m = 0; m < last.size(); ++m) {
+      const std::size_t i = last_made[m];
+      Line& from = last[i];
+      if (from.members.front() >= same) break;
+      if (made == lines.size()) lines.emplace_back();
+      Line& l = lines[made];
+      if (from.members.back() < same) {
+        // The vectors swapped, the rest copied.
+        l.run.chars.swap(from.run.chars);
+        l.colours.swap(from.colours);
+        l.members.swap(from.members);
+        l.run.x = from.run.x;
+        l.run.top = from.run.top;
+        l.run.scale = from.run.scale;
+        l.run.colour = from.run.colour;
+        l.group = from.group;
+        l.last = i;
+        l.last_members = l.members.size();
+        from.last = kMovedOut;
       } else {
-        chars = r.chars;
-        colours.assign(r.chars.size(), r.colour);
-        if (gap_before == step) {
-          chars.push_back(space);
-          colours.push_back(r.colour);
-        }
-        chars.insert(chars.end(), q.chars.begin(), q.chars.end());
-        colours.insert(colours.end(), l.colours.begin(), l.colours.end());
-        l.run.x = r.x;
+        StartLine(l, runs[from.members.front()], from.members.front(), from.group);
+        for (std::size_t j = 1; j < from.members.size() && from.members[j] < same; ++j)
+          JoinRun(l, runs[from.members[j]], from.members[j]);
       }
-      l.run.chars = std::move(chars);
-      l.colours = std::move(colours);
-      l.members.push_back(k);
-      joined = true;
-      break;
+      l.made = made++;
+      groups = std::max(groups, l.group + 1);
+      places.push_back({l.run.top, l.run.scale});
+    }
+  }
+  for (std::size_t k = same; k < runs.size(); ++k) {
+    const pc::TextRun& r = runs[k];
+    const std::pair<int, int> place{r.top, r.scale};
+    std::size_t group = groups;
+    bool joined = false;
+    for (std::size_t j = 0; j < made && !joined; ++j) {
+      if (places[j] != place) continue;
+      group = lines[j].group;
+      joined = !r.chars.empty() && JoinRun(lines[j], r, k);
     }
     if (joined) continue;
     if (made == lines.size()) lines.emplace_back();
-    Line& l = lines[made++];
-    l.run.x = r.x;
-    l.run.top = r.top;
-    l.run.scale = r.scale;
-    l.run.colour = r.colour;
-    l.run.chars.assign(r.chars.begin(), r.chars.end());
-    l.colours.assign(r.chars.size(), r.colour);
-    l.members.assign(1, k);
+    if (group == groups) ++groups;
+    places.push_back(place);
+    StartLine(lines[made], r, k, group);
+    lines[made].made = made;
+    ++made;
   }
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(made), lines.end());
+  return groups;
 }
+
+// Whether line k of a placement is line k of the last one, moved from
+// there as it was.
+bool LastLine(const Line& l, std::size_t k) { return l.last == k && l.members.size() == l.last_members; }
 
 // The same text in the same place, drawn in the same colours.
 bool SameLine(const Line& a, const Line& b) {
   const pc::TextRun& x = a.run;
   const pc::TextRun& y = b.run;
   return x.x == y.x && x.top == y.top && x.scale == y.scale && x.chars.size() == y.chars.size() &&
-         a.colours == b.colours && SameChars(x, y);
+         a.colours == b.colours && SameCharsOrBytes(x, y);
 }
 
 }  // namespace
+
+// A cell of a placement as it was before a line was written into it.
+struct WrittenCell {
+  std::size_t cell;
+  int row;
+  char32_t symbol;
+  std::uint8_t colour, blank, taken;
+};
 
 // A placement part way: the cells written and the lines placed so far.
 struct PlacementProgress {
   struct Placed {
     std::size_t line;
     int row, first;
+    int x, top, scale, width;  // the line's on the page, looked at often
   };
   std::vector<char32_t> symbol;
   std::vector<std::uint8_t> colour;
@@ -224,19 +319,52 @@ struct PlacementProgress {
   // Cells holding a character of a run that is not a blank.
   std::vector<std::uint8_t> taken;
   std::vector<Placed> placed;
+  // The cells written, as they were before, in order; the paragraphs lifted
+  // (placed[first, second) a row up).
+  std::vector<WrittenCell> written;
+  std::vector<std::pair<std::size_t, std::size_t>> lifts;
+  // After each of the first lines: how many of each there were, and
+  // whether no later line shared the groups of those lines.
+  struct Mark {
+    std::size_t written, placed, lifts;
+    bool closed;
+  };
+  std::vector<Mark> marks;
 };
 
-// The lines of the last placement, and its progress after the first `at`
-// of them: a placement whose first lines are the same, none of their pixel
-// rows shared with a later line, goes on from there.
+// The lines drawn on the same pixel rows: their glyph pixels per glyph row,
+// and the cell row they go in.
+struct Group {
+  std::array<int, 8> bits_in_row{};
+  int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
+};
+
+// The lines of the last placement, and its progress: a placement whose
+// first lines are the same, none of their pixel rows shared with a later
+// line then and now, goes on from the progress after them, the cells
+// written since written back as they were.
 struct TextPlacer::Resume {
   std::vector<Line> lines;
-  std::vector<Line> spare;  // the lines before, their storage to use again
+  std::vector<Line> spare;    // the lines before, their storage to use again
+  bool of_last_runs = false;  // lines made of the runs the caller kept
   int columns = -1, rows = -1;
   PictureSpan picture;
-  std::size_t at = 0;  // 0: nothing kept
-  PlacementProgress kept;
-  PlacementProgress work;  // the placement's own, its storage used again
+  PlacementProgress work;
+  // Over a narrow image: the last placement's cells with the gaps of its
+  // bands filled, and the rows written since (only those change).
+  std::vector<char32_t> banded_symbol;
+  std::vector<std::uint8_t> banded_colour;
+  std::vector<std::uint8_t> rows_written;
+  // The placement's scratch, its storage used again.
+  std::vector<std::pair<int, int>> places;
+  std::vector<std::size_t> last_made;
+  std::vector<std::pair<std::size_t, int>> key;
+  std::vector<std::size_t> order;
+  std::vector<Group> groups;
+  std::vector<std::size_t> group_of, group_last;
+  std::vector<std::uint8_t> closed;
+  std::vector<int> weight;
+  std::vector<std::uint8_t> ink;
 };
 
 namespace {
@@ -262,101 +390,149 @@ void CollectChars(const std::vector<pc::TextRun>& all_runs, const std::vector<Li
   }
 }
 
-// PlaceTextRuns; with `resume`, going on from the last placement's
-// progress where it can.
-// The placement goes into `out`, its storage used again.
-void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, PictureSpan picture,
-           TextPlacer::Resume* resume, TextPlacement& out) {
+// The runs of one line of pixels from left to right, so that each run
+// moved right moves those after it; the lines of pixels in the order they
+// first appear, lines of one place in their order.
+void SortAlongPixelRows(std::vector<Line>& lines, TextPlacer::Resume& scratch) {
+  std::vector<std::pair<std::size_t, int>>& key = scratch.key;
+  std::vector<std::size_t>& order = scratch.order;
+  key.resize(lines.size());
+  order.resize(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) key[k] = {lines[k].group, lines[k].run.x};
+  // Insertion sort: stable, and the lines come mostly in order.
+  bool moved = false;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::size_t j = k;
+    for (; j > 0 && key[k] < key[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = k;
+    moved = moved || j != k;
+  }
+  if (!moved) return;
+  // The lines into that order in place, a cycle of moves at a time; a
+  // line placed is marked in `order`.
+  constexpr std::size_t kDone = static_cast<std::size_t>(-1);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (order[k] == kDone) continue;
+    if (order[k] == k) {
+      order[k] = kDone;
+      continue;
+    }
+    Line first = std::move(lines[k]);
+    std::size_t j = k;
+    while (order[j] != k) {
+      const std::size_t from = order[j];
+      lines[j] = std::move(lines[from]);
+      order[j] = kDone;
+      j = from;
+    }
+    lines[j] = std::move(first);
+    order[j] = kDone;
+  }
+}
+
+// PlaceTextRuns, going on from the last placement's progress in `resume`
+// where it can. The placement goes into `out`, its storage used again.
+// last_runs: the runs of the last placement, if the caller kept them.
+// Returns how many of the runs are the same as those the last began with.
+std::size_t Place(const std::vector<pc::TextRun>& all_runs, const std::vector<pc::TextRun>* last_runs, int columns,
+                  int rows, PictureSpan picture, TextPlacer::Resume& resume, TextPlacement& out) {
   out.symbol.clear();
   out.colour.clear();
   out.shown.clear();
   if (columns <= 0 || rows <= 0) {
-    if (resume != nullptr) *resume = {};
-    return;
+    resume = {};
+    return 0;
   }
   if (picture.columns <= 0) picture = {0, columns};
   const bool narrow = picture.columns < columns;
-  std::vector<Line> lines;
-  if (resume != nullptr) lines = std::move(resume->spare);
-  JoinLines(all_runs, lines);
-  if (narrow) {
-    // The runs of one line of pixels from left to right, so that each run
-    // moved right moves those after it.
-    std::vector<std::pair<int, int>> tops;  // (top, scale) in order of first appearance
-    std::vector<std::pair<std::size_t, int>> key(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-      const std::pair<int, int> t{lines[k].run.top, lines[k].run.scale};
-      auto at = std::find(tops.begin(), tops.end(), t);
-      if (at == tops.end()) at = tops.insert(tops.end(), t);
-      key[k] = {static_cast<std::size_t>(at - tops.begin()), lines[k].run.x};
-    }
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key[a] < key[b]; });
-    std::vector<Line> sorted;
-    sorted.reserve(lines.size());
-    for (const std::size_t k : order) sorted.push_back(std::move(lines[k]));
-    lines = std::move(sorted);
-  }
+  std::size_t same = 0;
+  if (last_runs != nullptr && resume.of_last_runs)
+    while (same < all_runs.size() && same < last_runs->size() && SameRun(all_runs[same], (*last_runs)[same])) ++same;
+  std::vector<Line> lines = std::move(resume.spare);
+  std::vector<Group>& groups = resume.groups;
+  groups.assign(JoinLines(all_runs, same, resume.lines, lines, resume.places, resume.last_made), Group{});
+  if (narrow) SortAlongPixelRows(lines, resume);
   const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-  std::vector<int> weight(static_cast<std::size_t>(rows));
+  std::vector<int>& weight = resume.weight;
   using Placed = PlacementProgress::Placed;
-  // Runs drawn on the same pixel rows, and their glyph pixels per glyph row.
-  struct Group {
-    int top, scale;
-    std::array<int, 8> bits_in_row{};
-    int best = -1;  // the cell row; -2: nothing to show; -1: not known yet
-  };
-  std::vector<Group> groups;
-  std::vector<std::size_t> group_of(lines.size());
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const pc::TextRun& run = lines[k].run;
-    std::size_t g = 0;
-    while (g < groups.size() && (groups[g].top != run.top || groups[g].scale != run.scale)) ++g;
-    if (g == groups.size()) groups.push_back({run.top, run.scale});
-    group_of[k] = g;
-    AddBitsInRows(run.chars, groups[g].bits_in_row);
-  }
+  std::vector<std::size_t>& group_of = resume.group_of;
+  group_of.resize(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) group_of[k] = lines[k].group;
   // The first lines placed as before: those the last placement began with,
-  // as long as no later line shares their pixel rows (a group's cell row
-  // depends on all its lines).
-  std::vector<std::size_t> group_last(groups.size(), 0);
+  // as long as no later line shares their pixel rows, then or now (a
+  // group's cell row depends on all its lines).
+  std::vector<std::size_t>& group_last = resume.group_last;
+  group_last.assign(groups.size(), 0);
   for (std::size_t k = 0; k < lines.size(); ++k) group_last[group_of[k]] = k;
-  auto closed = [&](std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (group_last[group_of[k]] >= n) return false;
-    return true;
-  };
-  PlacementProgress fresh;
-  PlacementProgress& progress = resume != nullptr ? resume->work : fresh;
-  std::size_t start = 0, keep_at = 0;
-  if (resume != nullptr) {
-    std::size_t common = 0;
-    if (resume->columns == columns && resume->rows == rows && resume->picture == picture)
-      while (common < lines.size() && common < resume->lines.size() && SameLine(lines[common], resume->lines[common]))
-        ++common;
-    if (resume->at > 0 && resume->at <= common && closed(resume->at)) {
-      start = resume->at;
-      progress = resume->kept;
-    }
-    keep_at = common;
-    while (keep_at > start && !closed(keep_at)) --keep_at;
-    if (keep_at != start || start == 0) resume->at = 0;
+  // closed[n]: whether no line after the first n shares their groups.
+  std::vector<std::uint8_t>& closed = resume.closed;
+  closed.resize(lines.size() + 1);
+  std::size_t reach = 0;  // the last line of a group of the first n
+  for (std::size_t n = 0; n <= lines.size(); ++n) {
+    closed[n] = n == 0 || reach < n;
+    if (n < lines.size()) reach = std::max(reach, group_last[group_of[n]]);
   }
-  if (start == 0) {
-    progress.placed.clear();
-    progress.symbol.assign(cells, 0);
-    progress.colour.assign(cells, 0);
-    progress.blank.assign(cells, 0);
-    progress.taken.assign(cells, 0);
-  }
+  PlacementProgress& progress = resume.work;
   std::vector<char32_t>& symbol = progress.symbol;
   std::vector<std::uint8_t>& colour = progress.colour;
   std::vector<std::uint8_t>& blank = progress.blank;
   std::vector<std::uint8_t>& taken = progress.taken;
   std::vector<Placed>& placed = progress.placed;
+  std::vector<WrittenCell>& written = progress.written;
+  std::vector<std::pair<std::size_t, std::size_t>>& lifts = progress.lifts;
+  std::vector<std::uint8_t>& rows_written = resume.rows_written;
+  rows_written.assign(static_cast<std::size_t>(rows), 0);
+  // Cells written back as they were, the last written first, down to the
+  // first `to` of those noted.
+  auto unwrite = [&](std::size_t to) {
+    for (std::size_t i = written.size(); i-- > to;) {
+      const WrittenCell& w = written[i];
+      symbol[w.cell] = w.symbol;
+      colour[w.cell] = w.colour;
+      blank[w.cell] = w.blank;
+      taken[w.cell] = w.taken;
+      rows_written[static_cast<std::size_t>(w.row)] = 1;
+    }
+    written.resize(to);
+  };
+  std::size_t common = 0;
+  // A line moved from the last lines is not compared again; one whose
+  // last line went elsewhere is taken for another (they are the same only
+  // where a run is drawn twice in one place).
+  if (resume.columns == columns && resume.rows == rows && resume.picture == picture)
+    while (common < lines.size() && common < resume.lines.size() &&
+           (LastLine(lines[common], common) ||
+            (resume.lines[common].last != kMovedOut && SameLine(lines[common], resume.lines[common]))))
+      ++common;
+  // The placement goes on after as many of those as it can: where they
+  // were closed then and are now.
+  std::vector<PlacementProgress::Mark>& marks = progress.marks;
+  std::size_t start = std::min(common, marks.size() > 0 ? marks.size() - 1 : 0);
+  while (start > 0 && !(closed[start] && marks[start].closed)) --start;
+  if (start > 0) {
+    // Back to the progress after the first `start` lines.
+    const PlacementProgress::Mark& mark = marks[start];
+    unwrite(mark.written);
+    for (; lifts.size() > mark.lifts; lifts.pop_back())
+      for (std::size_t j = lifts.back().first; j < lifts.back().second; ++j) ++placed[j].row;
+    placed.resize(mark.placed);
+  } else {
+    written.clear();
+    lifts.clear();
+    placed.clear();
+    symbol.assign(cells, 0);
+    colour.assign(cells, 0);
+    blank.assign(cells, 0);
+    taken.assign(cells, 0);
+    rows_written.assign(static_cast<std::size_t>(rows), 1);
+  }
+  // Notes a cell of `row` as it is, before it is written.
+  auto note = [&](std::size_t at, int row) {
+    written.push_back({at, row, symbol[at], colour[at], blank[at], taken[at]});
+    rows_written[static_cast<std::size_t>(row)] = 1;
+  };
   // Of the run being placed, the characters that are not blanks (1 each).
-  std::vector<std::uint8_t> ink;
+  std::vector<std::uint8_t>& ink = resume.ink;
   auto set_ink = [&](const pc::TextRun& run) {
     ink.resize(run.chars.size());
     for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = BlankGlyph(run.chars[i].glyph) ? 0 : 1;
@@ -377,12 +553,14 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       const std::size_t at = base + static_cast<std::size_t>(first) + i;
       if (BlankGlyph(run.chars[i].glyph)) {
         if (symbol[at] == 0) {
+          note(at, row);
           symbol[at] = U' ';
           colour[at] = lines[k].colours[i];
           blank[at] = 1;
         }
         continue;
       }
+      note(at, row);
       symbol[at] = RunCharacter(run.chars[i]);
       colour[at] = lines[k].colours[i];
       blank[at] = 0;
@@ -394,23 +572,27 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
   // symbols the colours are chosen for what the page's pixels put side by
   // side, and text moved onto other paper might not stand apart): the lines placed last whose
   // rows climb one by one from the last row, when the row above them has
-  // room for all. False, and nothing moved, when it has not.
-  auto lift_paragraph = [&]() {
+  // room for all. False, and nothing moved, when it has not. `current`:
+  // the run being placed, whose ink is set again.
+  auto lift_paragraph = [&](const pc::TextRun& current) {
     std::size_t from = placed.size();
     int top = rows - 1;
     while (from > 0 && (placed[from - 1].row == top || placed[from - 1].row == top - 1)) top = placed[--from].row;
     if (from == placed.size() || top == 0) return false;
-    const auto kept_symbol = symbol;
-    const auto kept_colour = colour;
-    const auto kept_blank = blank;
-    const auto kept_taken = taken;
-    const auto kept_ink = ink;
+    // The first has no room above them: nothing moves (nothing of theirs
+    // is in that row, nor will be).
+    set_ink(lines[placed[from].line].run);
+    const bool first_fits = fits(lines[placed[from].line].run, top - 1, placed[from].first);
+    set_ink(current);
+    if (!first_fits) return false;
+    const std::size_t before = written.size();
     for (std::size_t j = from; j < placed.size(); ++j) {
       const pc::TextRun& run = lines[placed[j].line].run;
       const std::size_t base = static_cast<std::size_t>(placed[j].row) * static_cast<std::size_t>(columns);
       for (std::size_t i = 0; i < run.chars.size(); ++i) {
         const std::size_t at = base + static_cast<std::size_t>(placed[j].first) + i;
         if (!BlankGlyph(run.chars[i].glyph) || blank[at]) {
+          note(at, placed[j].row);
           symbol[at] = 0;
           blank[at] = 0;
           taken[at] = 0;
@@ -424,24 +606,23 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       room = fits(run, placed[j].row - 1, placed[j].first);
       if (room) put(placed[j].line, placed[j].row - 1, placed[j].first);
     }
-    ink = kept_ink;
+    set_ink(current);
     if (!room) {
-      symbol = kept_symbol;
-      colour = kept_colour;
-      blank = kept_blank;
-      taken = kept_taken;
+      unwrite(before);
       return false;
     }
     for (std::size_t j = from; j < placed.size(); ++j) --placed[j].row;
+    lifts.push_back({from, placed.size()});
     return true;
   };
-  auto keep = [&](std::size_t k) {
-    if (resume == nullptr || k != keep_at || k == start) return;
-    resume->kept = progress;
-    resume->at = k;
-  };
+  // The groups' pixels, of the lines placed here: the first lines' groups
+  // hold none of these.
+  for (std::size_t k = start; k < lines.size(); ++k) AddBitsInRows(lines[k].run.chars, groups[group_of[k]].bits_in_row);
+  // The progress after the first k lines, to go back to.
+  marks.resize(lines.size() + 1);
+  auto mark = [&](std::size_t k) { marks[k] = {written.size(), placed.size(), lifts.size(), closed[k] != 0}; };
   for (std::size_t k = start; k < lines.size(); ++k) {
-    keep(k);
+    mark(k);
     const pc::TextRun& run = lines[k].run;
     set_ink(run);
     const int n = run.scale;
@@ -471,10 +652,9 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
     const Placed* with = nullptr;
     int with_first = 0;
     for (const Placed& p : placed) {
-      const pc::TextRun& q = lines[p.line].run;
-      if (q.scale != n || !(run.top < q.top + q.Height() && q.top < run.top + run.Height())) continue;
-      if (!(run.x < q.x + q.Width() + 3 && q.x < run.x + run.Width() + 3)) continue;
-      const int f = p.first + static_cast<int>(std::lround((run.x - q.x) / (8.0 * n)));
+      if (p.scale != n || !(run.top < p.top + 8 * n && p.top < run.top + run.Height())) continue;
+      if (!(run.x < p.x + p.width + 3 && p.x < run.x + run.Width() + 3)) continue;
+      const int f = p.first + static_cast<int>(std::lround((run.x - p.x) / (8.0 * n)));
       if (f >= 0 && f + count <= columns && fits(run, p.row, f)) {
         with = &p;
         with_first = f;
@@ -506,7 +686,7 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       first = with_first;
     } else if (shifted != first) {
       first = shifted;
-    } else if (narrow && !fits(run, best, first) && follows && above->row == rows - 1 && lift_paragraph() &&
+    } else if (narrow && !fits(run, best, first) && follows && above->row == rows - 1 && lift_paragraph(run) &&
                fits(run, rows - 1, first)) {
       row = rows - 1;
     } else if (!fits(run, best, first)) {
@@ -528,58 +708,67 @@ void Place(const std::vector<pc::TextRun>& all_runs, int columns, int rows, Pict
       row = above->row + 1;
     }
     put(k, row, first);
-    placed.push_back({k, row, first});
+    placed.push_back({k, row, first, run.x, run.top, n, run.Width()});
   }
-  keep(lines.size());
+  mark(lines.size());
   for (const Placed& p : placed)
     out.shown.insert(out.shown.end(), lines[p.line].members.begin(), lines[p.line].members.end());
-  out.symbol = symbol;
-  out.colour = colour;
-  if (narrow) {
+  if (!narrow) {
+    out.symbol = symbol;
+    out.colour = colour;
+  } else {
     // Over a narrow image a row of runs reads as one band: the few cells
     // between two of them are blanks on the runs' paper, not the picture
     // scaled under them (a line beneath the text would show there).
-    // Only rows where a line went hold characters.
-    std::vector<std::uint8_t> used(static_cast<std::size_t>(rows), 0);
-    for (const Placed& p : placed) used[static_cast<std::size_t>(p.row)] = 1;
+    // A row's band depends on its cells alone: only rows written are done
+    // again.
+    std::vector<char32_t>& band_symbol = resume.banded_symbol;
+    std::vector<std::uint8_t>& band_colour = resume.banded_colour;
+    band_symbol.resize(cells);
+    band_colour.resize(cells);
     for (int r = 0; r < rows; ++r) {
-      if (!used[static_cast<std::size_t>(r)]) continue;
+      if (!rows_written[static_cast<std::size_t>(r)]) continue;
       const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+      std::copy_n(&symbol[base], columns, &band_symbol[base]);
+      std::copy_n(&colour[base], columns, &band_colour[base]);
       int last = -1;  // the last cell holding a character
       for (int c = 0; c < columns; ++c) {
         const std::size_t at = base + static_cast<std::size_t>(c);
-        if (out.symbol[at] == 0) {
+        if (band_symbol[at] == 0) {
           // Empty cells two at a time.
           std::uint64_t two = 0;
           while (c + 2 < columns &&
-                 (std::memcpy(&two, &out.symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
+                 (std::memcpy(&two, &band_symbol[base + static_cast<std::size_t>(c) + 1], 8), two == 0))
             c += 2;
           continue;
         }
         if (last >= 0 && c - last > 1 && c - last <= kBandGap + 1) {
           for (int g = last + 1; g < c; ++g) {
-            out.symbol[base + static_cast<std::size_t>(g)] = U' ';
-            out.colour[base + static_cast<std::size_t>(g)] = out.colour[base + static_cast<std::size_t>(last)];
+            band_symbol[base + static_cast<std::size_t>(g)] = U' ';
+            band_colour[base + static_cast<std::size_t>(g)] = band_colour[base + static_cast<std::size_t>(last)];
           }
         }
         last = c;
       }
     }
+    out.symbol = band_symbol;
+    out.colour = band_colour;
   }
-  if (resume != nullptr) {
-    resume->spare = std::move(resume->lines);
-    resume->lines = std::move(lines);
-    resume->columns = columns;
-    resume->rows = rows;
-    resume->picture = picture;
-  }
+  resume.spare = std::move(resume.lines);
+  resume.lines = std::move(lines);
+  resume.columns = columns;
+  resume.rows = rows;
+  resume.picture = picture;
+  resume.of_last_runs = true;
+  return same;
 }
 
 }  // namespace
 
 TextPlacement PlaceTextRuns(const std::vector<pc::TextRun>& runs, int columns, int rows, PictureSpan picture) {
   TextPlacement out;
-  Place(runs, columns, rows, picture, nullptr, out);
+  TextPlacer::Resume fresh;
+  Place(runs, nullptr, columns, rows, picture, fresh, out);
   return out;
 }
 
@@ -638,6 +827,7 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
   // Both shortcuts need the runs in the places they were.
   const bool same_places = columns == columns_ && rows == rows_ && picture == picture_ && SamePlaces(runs, runs_);
   if (same_places && SameRuns(runs, runs_)) return placement_;
+  if (!resume_) resume_ = std::make_unique<Resume>();
   if (same_places && OnlyCharactersChanged(runs)) {
     // Where the characters went, worked out once for each placement.
     if (!placed_known_) {
@@ -646,13 +836,16 @@ const TextPlacement& TextPlacer::Place(const std::vector<pc::TextRun>& runs, int
     }
     for (const PlacedChar& c : placed_) placement_.symbol[c.cell] = RunCharacter(runs[c.run].chars[c.index]);
     runs_ = runs;
+    resume_->of_last_runs = false;  // its lines hold the characters before
     return placement_;
   }
-  if (!resume_) resume_ = std::make_unique<Resume>();
-  host::Place(runs, columns, rows, picture, resume_.get(), placement_);
+  const std::size_t same = host::Place(runs, &runs_, columns, rows, picture, *resume_, placement_);
   placed_known_ = false;
   best_rows_known_ = false;  // worked out when they are needed
-  runs_ = runs;
+  // The runs after those the last placement began with.
+  runs_.resize(runs.size());
+  std::copy(runs.begin() + static_cast<std::ptrdiff_t>(same), runs.end(),
+            runs_.begin() + static_cast<std::ptrdiff_t>(same));
   columns_ = columns;
   rows_ = rows;
   picture_ = picture;

@@ -58,7 +58,8 @@ TEST(TextPlacer, CharactersChangedInPlacePlaceAsAFreshPlacement) {
 
 // A page's text with a figure drawn after it, as a lesson step redraws its
 // figure: labels that move, come and go, share the pixel rows of a line
-// of the text or reach the last row, each frame from the one before.
+// of the text, join one, reach the last row or stand where the text would
+// move up to, each frame from the one before.
 std::vector<pc::TextRun> Figure(int frame) {
   // The heading's pixel rows straddle two cell rows of 25, its ink mostly
   // in the lower one.
@@ -81,6 +82,23 @@ std::vector<pc::TextRun> Figure(int frame) {
       runs.push_back(MakeRun(300 + 8 * d, 331, 15, "ra"));
       runs.push_back(MakeRun(40, 342 - d, 15, "below"));
       break;
+    case 4:  // joined to a line of the text, after it and before it
+      runs.push_back(MakeRun(16 + 26 * 8 + 8 * (d % 2), 241, 15, d < 2 ? "x1" : "x2"));
+      runs.push_back(MakeRun(16 - 8 * (2 + d % 2), 251, 15, d < 2 ? "<-" : "<="));
+      break;
+    case 5: {  // in the way of the text lifted for one after it
+      struct Label {
+        int x, top;
+        std::string_view text;
+      };
+      const std::vector<std::vector<Label>> labels = {{{16, 217, "w"}, {253, 250, "wwwwwwwwwww"}},
+                                                      {{2, 241, "wwwwwww"}, {373, 281, "wwwwww"}},
+                                                      {{299, 322, "wwwwwwwww"}, {246, 321, "ww"}, {263, 332, "wwww"}},
+                                                      {{299, 204, "wwwwwwwww"}, {417, 291, "wwwwww"}}};
+      for (const Label& l : labels[static_cast<std::size_t>(d)]) runs.push_back(MakeRun(l.x, l.top, 15, l.text));
+      runs.push_back(MakeRun(40, 342, 15, "below"));
+      break;
+    }
     default:  // none
       break;
   }
@@ -92,17 +110,35 @@ TEST(TextPlacer, FiguresRedrawnAfterTheTextPlaceAsAFreshPlacement) {
     int columns, rows;
     host::PictureSpan picture;
   };
+  const std::vector<int> frames = {0, 1, 2,  3,  4,  5,  6,  7,  3,  8,  9,  10, 11, 12, 13,
+                                   0, 1, 16, 17, 18, 19, 16, 20, 21, 22, 23, 20, 9,  17, 13};
   for (const Cells& cells : {Cells{80, 25, {}}, Cells{80, 25, {5, 69}}, Cells{80, 24, {8, 64}}, Cells{160, 50, {}}}) {
     host::TextPlacer placer;
-    for (int frame : {0, 1, 2, 3, 4, 5, 6, 7, 3, 8, 9, 10, 11, 12, 13, 0, 1}) {
-      const std::vector<pc::TextRun> runs = Figure(frame);
-      const host::TextPlacement& got = placer.Place(runs, cells.columns, cells.rows, cells.picture);
-      const host::TextPlacement want = host::PlaceTextRuns(runs, cells.columns, cells.rows, cells.picture);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      std::vector<pc::TextRun> runs = Figure(frames[i]);
       const std::string where = std::to_string(cells.columns) + "x" + std::to_string(cells.rows) + " over " +
-                                std::to_string(cells.picture.columns) + ", frame " + std::to_string(frame);
-      EXPECT_EQ(got.symbol, want.symbol) << where;
-      EXPECT_EQ(got.colour, want.colour) << where;
-      EXPECT_EQ(got.shown, want.shown) << where;
+                                std::to_string(cells.picture.columns) + ", frame " + std::to_string(frames[i]);
+      for (const bool shown_otherwise : {false, true}) {
+        // Every other frame, its characters then shown as others (only
+        // characters change).
+        if (shown_otherwise) {
+          if (i % 2 == 0) break;
+          for (pc::TextRun& run : runs)
+            for (pc::TextRunChar& c : run.chars) c.unicode = U'\u2460' + c.code % 20;
+        }
+        const host::TextPlacement& got = placer.Place(runs, cells.columns, cells.rows, cells.picture);
+        const host::TextPlacement want = host::PlaceTextRuns(runs, cells.columns, cells.rows, cells.picture);
+        EXPECT_EQ(got.symbol, want.symbol) << where << (shown_otherwise ? " shown otherwise" : "");
+        EXPECT_EQ(got.colour, want.colour) << where;
+        EXPECT_EQ(got.shown, want.shown) << where;
+        // Each character of the runs shown in a cell of its own (none
+        // lost where text moved up a row or did not).
+        std::size_t characters = 0, in_cells = 0;
+        for (const std::size_t k : want.shown)
+          for (const pc::TextRunChar& c : runs[k].chars) characters += c.glyph != pc::Glyph8x8{} ? 1 : 0;
+        for (const char32_t c : want.symbol) in_cells += c != 0 && c != U' ' ? 1 : 0;
+        EXPECT_EQ(in_cells, characters) << where;
+      }
     }
   }
 }
