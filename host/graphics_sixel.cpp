@@ -2,12 +2,9 @@
 
 #include <sixel.h>
 
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
